@@ -1,0 +1,41 @@
+# The two commands of the README:
+#   make demo   install what is missing, build, make a self-extractor from a sample folder and run it
+#   make test   install what is missing, build both trees and run every test
+BUILD   := build
+NATIVE  := $(BUILD)/native
+WIN32   := $(BUILD)/win32
+JOBS    ?= $(shell nproc)
+
+.PHONY: all deps native win32 test test-native test-win32 demo clean
+
+all: win32
+
+deps:
+	@scripts/install-deps.sh
+
+native: deps
+	cmake -S . -B $(NATIVE) -DCMAKE_BUILD_TYPE=Release -DSFX_WIN32_BUILD_DIR=$(abspath $(WIN32))
+	cmake --build $(NATIVE) -j$(JOBS)
+
+# The win32 tree runs the native resource generator, so it comes second.
+win32: native
+	cmake -S . -B $(WIN32) -DCMAKE_BUILD_TYPE=Release \
+	      -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/mingw-i686.cmake) \
+	      -DSFX_NATIVE_BUILD_DIR=$(abspath $(NATIVE))
+	cmake --build $(WIN32) -j$(JOBS)
+
+test: win32
+	$(MAKE) --no-print-directory test-native test-win32
+
+test-native:
+	ctest --test-dir $(NATIVE) --output-on-failure -j$(JOBS)
+
+# Wine tests share one prefix and one wineserver; they run one after the other.
+test-win32:
+	tests/win32/wine-session.sh ctest --test-dir $(WIN32) --output-on-failure
+
+demo: win32
+	scripts/demo.sh
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,42 @@
+// The archive file as every other part reads it: opening, exact reads with numbered read
+// errors, entry names, the block refill behind the decoder's ByteSource (decrypting on the way),
+// and the disk change of sets spread over several disks.
+#pragma once
+#include <stdint.h>
+#include "startup/win.h"
+
+enum { INPUT_BLOCK_SIZE = 2048, INPUT_BUFFER_ALLOC = 2068, DISK_NUMBER_INVALID = 0xFFFF };
+
+// Read error codes shown as " <code>" behind message 36.
+enum ReadErrorCode {
+    READ_NAME = 1,
+    READ_DATA_BLOCK = 2,
+    READ_LOCAL_HEADER_NEXT_DISK = 3,
+    READ_LOCAL_HEADER = 4,
+    READ_CENTRAL_HEADER = 6,
+    READ_END_RECORD = 7,
+    READ_SIGNATURE_NEXT_DISK = 8,
+    READ_SIGNATURE = 9,
+    READ_ENCRYPTION_HEADER = 14,
+};
+
+extern HFILE ArchiveFile;        // 0 while closed
+extern uint16_t CurrentDisk;     // starts at 1; set only by ChangeDisk
+extern bool SpannedSet;          // SFX_SPANNED
+extern bool SpanFilesAreExe;     // SFX_SPAN_EXE
+extern uint8_t* InputBuffer;     // 2068 bytes allocated, 2048 used
+
+// Opens SelfPath as ArchiveFile (read, deny write); HeaderCorrupt on failure.
+void OpenArchive();
+// Reads an entry name of length bytes into buffer and stores a NUL after it; read error 1.
+void ReadName(uint16_t length, char* buffer);
+// Message 36 with SelfPath and " <code>"; FatalError.
+[[noreturn]] void ReadError(int code);
+// Returns only with the archive file of disk `wanted` open at its first byte.
+void ChangeDisk(uint16_t wanted, bool useExe);
+// Disk number from the volume label of root ("A:"), or DISK_NUMBER_INVALID.
+uint16_t ReadDiskNumber(const char* root);
+// Parses a "PKBACK# nnn" volume label; DISK_NUMBER_INVALID when it is not one.
+uint16_t DiskNumberFromLabel(const char* label);
+// One _lread of size bytes; true when exactly size bytes arrived.
+bool ReadExact(void* buffer, uint32_t size);

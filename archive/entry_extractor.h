@@ -1,0 +1,29 @@
+// Turns one entry into a file below the destination folder: output path, folders, the
+// overwrite question, stored copy or inflate, CRC, time stamp, progress and abort.
+#pragma once
+#include <stdint.h>
+#include "startup/win.h"
+
+extern HFILE OutputFile;         // 0 between entries
+extern uint8_t* OutputBlock;     // the 2068-byte block start-up allocates (OutputBuffer points here)
+
+// Decides whether an entry name may be written below the destination folder. After at most one
+// leading separator is dropped, the name is refused when it still starts with '\' or '/', holds a
+// ':' or a control character, has a component made only of dots and spaces, or names a reserved
+// device (CON, PRN, AUX, NUL, COM1-9, LPT1-9, CONIN$, CONOUT$, with any extension or trailing spaces).
+bool IsSafeEntryName(const char* name);
+
+void JoinOutputPath();
+void CreateFolders();
+bool ConfirmOverwrite();
+void CreateOutputFile();
+void ExtractEntry();
+void CheckWrite(int written);
+bool PollAbort();
+void SetOutputFileTime();
+// Message 34 with FileNamePart of CurrentFileName, into text (at least 300 bytes).
+void FormatEntryStatus(char* text);
+void ShowEntryStatus();
+bool DriveIsValid(const char* path);
+// Progress percentage 0..100 of done against total without overflow; 100 when total is 0.
+uint16_t ProgressPercent(uint32_t done, uint32_t total);

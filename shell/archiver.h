@@ -1,0 +1,3 @@
+#pragma once
+// Hands the file to the registered archiver; true when it was started.
+bool HandToArchiver();

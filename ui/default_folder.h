@@ -1,0 +1,8 @@
+#pragma once
+#include "startup/win.h"
+// Proposes a destination folder from TMP, TEMP or the Windows folder's TEMP; false when none.
+bool FindDefaultFolder(char* folder);
+// True when text holds a double-byte character one of whose bytes is '/' or '\'.
+bool HasForbiddenSeparator(const char* text);
+// The Browse command: lets the user pick a folder and puts it into the folder field.
+void BrowseForFolder(HWND dialog);

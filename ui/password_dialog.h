@@ -1,0 +1,4 @@
+#pragma once
+#include "startup/win.h"
+// Asks for the password when PasswordNeeded; true to go on, false when the user cancelled.
+bool PromptForPassword(HWND owner);
