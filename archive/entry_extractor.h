@@ -5,7 +5,7 @@
 #include "startup/win.h"
 
 extern HFILE OutputFile;         // 0 between entries
-extern uint8_t* OutputBlock;     // the 2068-byte block start-up allocates (OutputBuffer points here)
+
 
 // Decides whether an entry name may be written below the destination folder. After at most one
 // leading separator is dropped, the name is refused when it still starts with '\' or '/', holds a
