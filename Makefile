@@ -27,10 +27,10 @@ win32: native
 test: win32
 	$(MAKE) --no-print-directory test-native test-win32
 
+# Both trees hold tests that run programs under Wine; one session (prefix, display, wineserver) serves all.
 test-native:
-	ctest --test-dir $(NATIVE) --output-on-failure -j$(JOBS)
+	tests/win32/wine-session.sh ctest --test-dir $(NATIVE) --output-on-failure -j$(JOBS)
 
-# Wine tests share one prefix and one wineserver; they run one after the other.
 test-win32:
 	tests/win32/wine-session.sh ctest --test-dir $(WIN32) --output-on-failure
 
