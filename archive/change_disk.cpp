@@ -1,5 +1,63 @@
-// Placeholder until the disk dialogue lands: a spanned set cannot be read yet.
+// The disk dialogue of a set spread over several disks: asks for a disk by number until the disk
+// in the drive carries the wanted "PKBACK#" label (or the user takes the disk as it is), then
+// opens that disk's archive file at its first byte.
 #include "archive/archive_input.h"
+#include "startup/bytes.h"
+#include "startup/catalogue.h"
 #include "startup/errors.h"
+#include "startup/paths.h"
+#include "startup/recovery.h"
+#include "startup/shared_state.h"
 
-void ChangeDisk(uint16_t, bool) { HeaderCorrupt(); }
+uint16_t CurrentDisk = 1;
+
+// The disk's file bears the self-extractor's name with ".EXE" or ".ZIP" in place of its
+// extension: A:\SETUP.EXE becomes A:\SETUP.ZIP. A name without an extension gets one appended,
+// and a '.' in a folder name is never taken for the extension.
+static void MakeDiskFileName(char* name, bool useExe) {
+    CopyText(name, SelfPath, PATH_BUFFER);
+    char* extension = 0;
+    for (char* p = FileNamePart(name); *p != 0; p++)
+        if (*p == '.') extension = p;
+    if (extension == 0) extension = name + TextLength(name);
+    CopyText(extension, useExe ? ".EXE" : ".ZIP", 5);
+}
+
+// Message 4 until the drive holds a disk with a valid label; Ignore takes the disk as the wanted
+// one, Abort ends the start-up or the run.
+static uint16_t WaitForLabelledDisk(const char* root, uint16_t wanted) {
+    uint16_t number = ReadDiskNumber(root);
+    while (number == DISK_NUMBER_INVALID) {
+        wsprintfA(MessageBuffer, CatalogueText(MSG_DISK_LABEL), (int)wanted);
+        int answer = ShowBox(MessageBuffer, MB_ABORTRETRYIGNORE | MB_ICONQUESTION);
+        if (answer == IDABORT) ReturnToRecoveryPoint(RECOVERY_FATAL);
+        number = answer == IDIGNORE ? wanted : ReadDiskNumber(root);
+    }
+    return number;
+}
+
+// Entry assumptions: SelfPath holds the self-extractor's path; its first character is the drive.
+// On return: CurrentDisk == wanted and ArchiveFile is the open archive file of that disk, read
+// from its first byte. Abort or Cancel in the dialogue return to the active recovery point (2);
+// a file that cannot be opened raises HeaderCorrupt.
+void ChangeDisk(uint16_t wanted, bool useExe) {
+    if (ArchiveFile != 0) {
+        _lclose(ArchiveFile);
+        ArchiveFile = 0;
+    }
+
+    // What the messages show: the drive letter and its colon, "A:".
+    const char root[3] = { SelfPath[0], ':', 0 };
+    for (;;) {
+        CurrentDisk = WaitForLabelledDisk(root, wanted);
+        if (CurrentDisk == wanted) break;
+        wsprintfA(MessageBuffer, CatalogueText(MSG_INSERT_DISK), (int)wanted, root);
+        if (!AskOkCancel(MessageBuffer, false)) ReturnToRecoveryPoint(RECOVERY_FATAL);
+    }
+
+    char name[PATH_BUFFER + 4];   // room for an extension appended to a full-length path
+    MakeDiskFileName(name, useExe);
+    HFILE file = _lopen(name, OF_READ | OF_SHARE_DENY_WRITE);
+    if (file == HFILE_ERROR) HeaderCorrupt();
+    ArchiveFile = file;
+}
