@@ -4,9 +4,13 @@
 #include <stdint.h>
 
 enum { RESOURCE_BLOCK_SIZE = 5619, PASSWORD_TEMPLATE_BUFFER = 600, MAIN_TEMPLATE_COPY = 1024 };
+// The unpacked stream A has room for 5617 bytes; the last two bytes of the 5619-byte work buffer
+// are guard bytes (0xDE, 0xAD) that show when the output ran past that room.
+enum { RESOURCE_GUARD_OFFSET = RESOURCE_BLOCK_SIZE - 2 };
+enum { CATALOGUE_ENTRIES = 53 };  // texts 0..51 and the main dialog template (entry 52)
 
 // Generated at build time from resources/ (packed_resources.cpp).
-extern const uint32_t CatalogueOffsets[53];
+extern const uint32_t CatalogueOffsets[CATALOGUE_ENTRIES];
 extern const uint8_t PackedCatalogue[];
 extern const uint32_t PackedCatalogueSize;
 extern const uint8_t PackedPasswordTemplate[];
