@@ -40,3 +40,6 @@ uint16_t ReadDiskNumber(const char* root);
 uint16_t DiskNumberFromLabel(const char* label);
 // One _lread of size bytes; true when exactly size bytes arrived.
 bool ReadExact(void* buffer, uint32_t size);
+// Moves ArchiveFile count bytes forward from its current position (never backwards, whatever
+// the count); the result is not examined.
+void SkipForward(uint32_t count);

@@ -1,0 +1,28 @@
+// The password test of an encrypted entry: reads the entry's 12-byte encryption header straight
+// from the archive file and checks its last byte against the stored password.
+#include "archive/archive_input.h"
+#include "archive/record_walker.h"
+#include "codec/zipcrypt.h"
+#include "startup/catalogue.h"
+#include "startup/errors.h"
+#include "startup/shared_state.h"
+
+enum { ENCRYPTION_HEADER_SIZE = 12 };
+
+// Entry assumptions: ArchiveFile stands at the entry's first data byte.
+// On return (1): the keys stand just after the header and the remaining count no longer counts it.
+// Format notes: the check byte is the high byte of the modification time when a data descriptor
+//   follows the entry (its CRC was not known when the header was written), else the CRC's high
+//   byte. A wrong password that matches the check byte (1 in 256) decrypts to damaged data,
+//   which the CRC comparison reports. An encrypted entry too short to hold its header is an
+//   invalid header, refused before anything is read.
+int CheckPassword() {
+    if (StoredPassword == 0) return 0;
+    if (LocalHeader.compressedSize < ENCRYPTION_HEADER_SIZE) FatalError(CatalogueText(MSG_INVALID_HEADER));
+    uint8_t header[ENCRYPTION_HEADER_SIZE];
+    if (!ReadExact(header, sizeof header)) ReadError(READ_ENCRYPTION_HEADER);
+    LocalHeader.compressedSize -= ENCRYPTION_HEADER_SIZE;
+    uint8_t checkByte = EntryHasDescriptor ? (uint8_t)(LocalHeader.dosTime >> 8)
+                                           : (uint8_t)(LocalHeader.crc32 >> 24);
+    return VerifyEncryptionHeader(header, StoredPassword, checkByte) == 0 ? 1 : 0;
+}

@@ -1,0 +1,24 @@
+// The question before an existing file is replaced.
+#include "archive/entry_extractor.h"
+#include "archive/record_walker.h"
+#include "startup/bytes.h"
+#include "startup/catalogue.h"
+#include "startup/errors.h"
+#include "startup/paths.h"
+#include "startup/recovery.h"
+#include "startup/shared_state.h"
+
+// True to write the file, false to skip the entry; Cancel ends the run with code 1. The meter
+// is brought up to date first, so that it does not stand still behind the question.
+bool ConfirmOverwrite() {
+    if (OverwriteWithoutPrompt || !PathExists(EntryName)) return true;
+    if (MeterVisible) {
+        SetMeterPosition();
+        RepaintMeter();
+    }
+    CopyText(CurrentFileName, EntryName, sizeof CurrentFileName);
+    wsprintfA(MessageBuffer, CatalogueText(MSG_OVERWRITE_QUESTION), CurrentFileName);
+    int answer = ShowBox(MessageBuffer, MB_YESNOCANCEL);
+    if (answer == IDCANCEL) ReturnToRecoveryPoint(RECOVERY_CANCEL);
+    return answer == IDYES;
+}

@@ -1,0 +1,65 @@
+// Creates every missing folder of an entry's output path, from the drive or network share
+// down; for a folder entry its last component too.
+#include "archive/entry_extractor.h"
+#include "archive/record_walker.h"
+#include "startup/bytes.h"
+#include "startup/catalogue.h"
+#include "startup/errors.h"
+#include "startup/paths.h"
+#include "startup/shared_state.h"
+
+static bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool DriveIsValid(const char* path) {
+    const char root[4] = { path[0], ':', '\\', 0 };
+    return GetDriveTypeA(root) > DRIVE_NO_ROOT_DIR;
+}
+
+// Where folder creation starts: after "\\server\share\" of a network path (the server and the
+// share are used as they are), else after a leading separator, else at the first character.
+static char* FirstFolderPosition(char* path) {
+    char* p = path;
+    if (p[0] == '\\' && p[1] == '\\') {
+        p += 2;
+        while (*p != 0 && !IsSeparator(*p)) p++;   // server
+        if (*p != 0) p++;
+        while (*p != 0 && !IsSeparator(*p)) p++;   // share
+    }
+    if (IsSeparator(*p)) p++;
+    return p;
+}
+
+// Entry assumptions: EntryName holds the joined output path of a file entry, or the name as
+//   read of a folder entry (ending in '/' or '\'), which is joined here the same way.
+// On return: every folder of the path exists (for a file entry all but the file name).
+void CreateFolders() {
+    char path[JOIN_BUFFER];
+    uint32_t length = TextLength(EntryName);
+    bool folderEntry = length != 0 && IsSeparator(EntryName[length - 1]);
+    if (folderEntry) BuildEntryPath(path);
+    else CopyText(path, EntryName, sizeof path);
+
+    if (path[0] != 0 && path[1] == ':' && !DriveIsValid(path)) {
+        path[1] = 0;
+        wsprintfA(MessageBuffer, CatalogueText(MSG_INVALID_DRIVE), path);
+        FatalError(MessageBuffer);
+    }
+
+    char* position = FirstFolderPosition(path);
+    char* end = FileNamePart(path);
+    while (position < end) {
+        char* cut = position;
+        while (*cut != 0 && !IsSeparator(*cut)) cut++;
+        char separator = *cut;
+        *cut = 0;
+        bool bareDrive = path[1] == ':' && path[2] == 0;
+        // An empty component (a doubled separator) names no folder of its own.
+        if (cut != position && !bareDrive && !PathExists(path) && !CreateDirectoryA(path, 0)) {
+            wsprintfA(MessageBuffer, CatalogueText(MSG_CANNOT_CREATE_FOLDER), path);
+            FatalError(MessageBuffer);
+        }
+        if (separator == 0) break;
+        *cut = '\\';
+        position = cut + 1;
+    }
+}

@@ -1,0 +1,40 @@
+// The file side of the decoder's OutputSink: every full block advances the progress, runs the
+// CRC, is written to the output file and gives the user a chance to abort.
+#include "archive/entry_extractor.h"
+#include "codec/crc32.h"
+#include "codec/inflate.h"
+#include "startup/catalogue.h"
+#include "startup/errors.h"
+#include "startup/recovery.h"
+#include "startup/shared_state.h"
+#include "archive/record_walker.h"
+
+enum { REPAINT_INTERVAL = 65536 };
+
+// Entry assumptions: OutputCount bytes wait at OutputBuffer; MemoryMode is clear (the decoder
+//   never flushes in memory mode).
+// On return: the block is written and counted, OutputCursor is back at OutputBuffer.
+// The meter and the dialog are repainted at most once per 64 KiB of output, however the blocks
+// fall; the distance since the last repaint is taken by subtraction so that it stays right
+// when BytesDone wraps past 4 GiB.
+void FlushOutput() {
+    uint32_t count = OutputCount;
+    BytesDone += count;
+    if (BytesDone - LastRepaintAt >= REPAINT_INTERVAL) {
+        LastRepaintAt = BytesDone;
+        if (MeterVisible) SetMeterPosition();
+        RepaintMeter();
+    }
+    UpdateCrc(OutputBuffer, count);
+    CheckWrite(_lwrite(OutputFile, (LPCCH)OutputBuffer, count));
+    OutputCursor = OutputBuffer;
+    OutputCount = 0;
+}
+
+void CheckWrite(int written) {
+    if (written == HFILE_ERROR || (uint32_t)written != OutputCount) {
+        wsprintfA(MessageBuffer, CatalogueText(MSG_WRITE_ERROR), CurrentFileName);
+        FatalError(MessageBuffer);
+    }
+    if (PollAbort()) ReturnToRecoveryPoint(RECOVERY_FATAL);
+}

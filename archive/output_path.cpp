@@ -1,0 +1,34 @@
+// The output path of an entry: the destination folder joined with the entry name.
+#include "archive/entry_extractor.h"
+#include "archive/record_walker.h"
+#include "startup/bytes.h"
+#include "startup/catalogue.h"
+#include "startup/errors.h"
+#include "startup/paths.h"
+#include "startup/shared_state.h"
+
+// Builds DestinationFolder, a separator and the entry name without one leading '/' or '\' into
+// path (JOIN_BUFFER bytes), with every '/' turned into '\'. A result longer than Windows takes
+// (MAX_PATH, NUL included) is refused with message 14 naming the entry, so nothing is ever
+// written past the 264-byte name buffers.
+void BuildEntryPath(char* path) {
+    path[0] = 0;
+    if (DestinationFolder[0] != 0) {
+        CopyText(path, DestinationFolder, JOIN_BUFFER);
+        AppendSeparator(path);
+    }
+    const char* name = EntryName;
+    if (*name == '/' || *name == '\\') name++;
+    if (!AppendText(path, name, JOIN_BUFFER) || TextLength(path) >= MAX_PATH) {
+        wsprintfA(MessageBuffer, CatalogueText(MSG_PATH_TOO_LONG), CurrentFileName);
+        FatalError(MessageBuffer);
+    }
+    for (char* p = path; *p != 0; p++)
+        if (*p == '/') *p = '\\';
+}
+
+void JoinOutputPath() {
+    char path[JOIN_BUFFER];
+    BuildEntryPath(path);
+    CopyText(EntryName, path, sizeof EntryName);
+}

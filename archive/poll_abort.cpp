@@ -1,0 +1,45 @@
+// Keeps the dialog alive during a run and turns the user's key presses and clicks on it into
+// the question whether to abort.
+#include "archive/entry_extractor.h"
+#include "startup/catalogue.h"
+#include "startup/errors.h"
+#include "startup/shared_state.h"
+
+enum { KEY_RELEASED_BIT = 0x80000000 };
+
+static bool IsDialogWindow(HWND window) {
+    return MainWindow != 0 && (window == MainWindow || GetParent(window) == MainWindow);
+}
+
+// Empties the thread's queue. Mouse movement shows the wait cursor; key presses and left clicks
+// aimed at the dialog or its controls never reach them but ask message 11 and answer at once
+// (later messages stay queued); those aimed elsewhere are dropped. Everything else, timers and
+// paints included, is dispatched. False when the queue is empty.
+bool PollAbort() {
+    MSG message;
+    while (PeekMessageA(&message, 0, 0, 0, PM_REMOVE)) {
+        switch (message.message) {
+        case WM_SETCURSOR:
+        case WM_NCMOUSEMOVE:
+        case WM_MOUSEMOVE:
+            SetCursor(WaitCursor);
+            break;
+        case WM_CHAR:
+            if ((message.lParam & KEY_RELEASED_BIT) == 0) break;
+            [[fallthrough]];   // a character of a released key counts as a key press
+        case WM_VKEYTOITEM:
+        case WM_KEYDOWN:
+        case WM_NCLBUTTONDOWN:
+        case WM_NCLBUTTONDBLCLK:
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            if (IsDialogWindow(message.hwnd))
+                return ShowBox(CatalogueText(MSG_ABORT_QUESTION), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+            break;
+        default:
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+    }
+    return false;
+}

@@ -1,0 +1,104 @@
+// The walk over the ZIP records in file order, from the first local header to the end record
+// (on a spanned set, to the first central directory header). The central directory is only
+// stepped over; its offsets are never used to find entries.
+#include "archive/archive_input.h"
+#include "archive/record_walker.h"
+#include "startup/bytes.h"
+#include "startup/catalogue.h"
+#include "startup/errors.h"
+#include "startup/sfx_header.h"
+
+LocalHeaderRecord LocalHeader;
+char EntryName[264];
+char CurrentFileName[264];
+bool EntryHasDescriptor;
+
+enum { CENTRAL_HEADER_SIZE = 42, END_RECORD_SIZE = 18 };
+
+#pragma pack(push, 1)
+// The 42 bytes after a central directory header's signature; only the three lengths are used.
+struct CentralHeaderRecord {
+    uint8_t unused[24];
+    uint16_t nameLength;
+    uint16_t extraLength;
+    uint16_t commentLength;
+    uint8_t unusedTail[12];
+};
+// The 18 bytes after the end record's signature; only the comment length is used.
+struct EndRecord {
+    uint8_t unused[16];
+    uint16_t commentLength;
+};
+#pragma pack(pop)
+static_assert(sizeof(CentralHeaderRecord) == CENTRAL_HEADER_SIZE, "central header is 42 bytes");
+static_assert(sizeof(EndRecord) == END_RECORD_SIZE, "end record is 18 bytes");
+
+static bool IsSignature(const uint8_t* read, const uint8_t* signature) {
+    return BytesEqual(read, signature, 4);
+}
+
+// The Zip64 end record (P K 6 6) and its locator (P K 6 7) stand between the central directory
+// and the end record of an archive written from a stream of unknown length. Their "PK" is taken
+// from a completed signature, so that the image holds neither signature whole either.
+enum { ZIP64_END_RECORD = 6, ZIP64_LOCATOR = 7, ZIP64_LOCATOR_SIZE = 16 };
+
+static bool IsZip64Record(const uint8_t* read, uint8_t kind) {
+    return BytesEqual(read, LocalHeaderSignature, 2) && read[2] == 6 && read[3] == kind;
+}
+
+// The Zip64 end record begins with the 64-bit size of the rest of it.
+static void SkipZip64EndRecord() {
+    uint32_t size[2];
+    if (!ReadExact(size, sizeof size)) ReadError(READ_END_RECORD);
+    if (size[1] != 0) FatalError(CatalogueText(MSG_INVALID_HEADER));
+    SkipForward(size[0]);
+}
+
+// Format notes: on a spanned set a signature cut by the end of a disk is read again whole from
+// the next disk's file (what the short read got is dropped), and unknown bytes are passed over
+// four at a time. In a single archive anything unknown between records, like the data-descriptor
+// signature, is an invalid header.
+void WalkRecords() {
+    uint8_t signature[4];
+    for (;;) {
+        if (!ReadExact(signature, 4)) {
+            if (!SpannedSet) ReadError(READ_SIGNATURE);
+            ChangeDisk((uint16_t)(CurrentDisk + 1), SpanFilesAreExe);
+            if (!ReadExact(signature, 4)) ReadError(READ_SIGNATURE_NEXT_DISK);
+        }
+        if (IsSignature(signature, LocalHeaderSignature)) {
+            ReadLocalHeader();
+        } else if (IsSignature(signature, SpanningSignature)) {
+            if (!SpannedSet) FatalError(CatalogueText(MSG_INVALID_HEADER));
+        } else if (IsSignature(signature, CentralHeaderSignature)) {
+            if (SpannedSet) return;
+            ReadCentralHeader();
+        } else if (IsSignature(signature, EndRecordSignature)) {
+            ReadEndRecord();
+            return;
+        } else if (IsSignature(signature, OneDiskSpanMarker)) {
+            // the marker of a set that fitted on one disk: nothing to do
+        } else if (IsZip64Record(signature, ZIP64_END_RECORD)) {
+            SkipZip64EndRecord();
+        } else if (IsZip64Record(signature, ZIP64_LOCATOR)) {
+            SkipForward(ZIP64_LOCATOR_SIZE);
+        } else if (!SpannedSet) {
+            FatalError(CatalogueText(MSG_INVALID_HEADER));
+        }
+    }
+}
+
+void ReadCentralHeader() {
+    CentralHeaderRecord header;
+    if (!ReadExact(&header, sizeof header)) ReadError(READ_CENTRAL_HEADER);
+    if (header.nameLength > SFX_NAME_MAX) FatalError(CatalogueText(MSG_NAME_TOO_LONG));
+    ReadName(header.nameLength, EntryName);
+    SkipForward(header.extraLength);
+    SkipForward(header.commentLength);
+}
+
+void ReadEndRecord() {
+    EndRecord record;
+    if (!ReadExact(&record, sizeof record)) ReadError(READ_END_RECORD);
+    SkipForward(record.commentLength);
+}
