@@ -1,4 +1,140 @@
-// Placeholder until the meter control lands.
+// The "Meter" control: a horizontal bar filled to position/range with "Unzipping <name>" centred
+// across it; where the bar has passed, the text is drawn in inverted colours.
+//
+// State: two 16-bit words in the window's extra bytes, the range at index 0 and the position at
+// index 2. Values keep only their low 16 bits; the position is not clamped to the range.
+// The control paints its whole client area with two opaque, clipped text draws (filled part,
+// then the rest), so the class has no background brush and never erases.
 #include "ui/meter.h"
 
-void RegisterMeterClass(HINSTANCE) {}
+#include <stdint.h>
+
+#include "archive/entry_extractor.h"
+#include "startup/bytes.h"
+
+namespace {
+
+enum {
+    RANGE_WORD = 0,
+    POSITION_WORD = 2,
+    METER_WINDOW_BYTES = 4,
+    METER_START_RANGE = 100,
+    METER_START_POSITION = 50,
+    METER_TEXT_BUFFER = 300,       // "Unzipping " and a file name of up to 263 characters
+    METER_FONT_POINTS = 6,
+    POINTS_PER_INCH = 72,
+};
+
+const char MeterClassName[] = "Meter";
+
+// Stores a word and repaints at once: the run that moves the meter does not return to a
+// message loop between updates.
+LRESULT StoreWord(HWND meter, int index, WPARAM value) {
+    SetWindowWord(meter, index, (WORD)value);
+    InvalidateRect(meter, 0, FALSE);
+    UpdateWindow(meter);
+    return 0;
+}
+
+// A 6-point font, made anew for every paint from the display's vertical resolution.
+HFONT CreateMeterFont() {
+    HDC display = CreateDCA("DISPLAY", 0, 0, 0);
+    int pixelsPerInch = GetDeviceCaps(display, LOGPIXELSY);
+    LOGFONTA font;
+    FillBytes(&font, 0, sizeof font);
+    font.lfHeight = pixelsPerInch * -METER_FONT_POINTS / POINTS_PER_INCH;
+    font.lfCharSet = SHIFTJIS_CHARSET;
+    CopyText(font.lfFaceName, "MS Sans Serif", sizeof font.lfFaceName);
+    HFONT created = CreateFontIndirectA(&font);
+    DeleteDC(display);
+    return created;
+}
+
+// Floor of n / 4 for a possibly negative n (a text taller than the control).
+int QuarterRoundedDown(int n) { return n >= 0 ? n / 4 : -((-n + 3) / 4); }
+
+void DrawPart(HDC dc, int x, int y, int left, int right, int height, const char* text, int length) {
+    RECT part = {left, 0, right, height};
+    ExtTextOutA(dc, x, y, ETO_OPAQUE | ETO_CLIPPED, &part, text, length, 0);
+}
+
+void PaintMeter(HWND meter) {
+    uint32_t range = (uint32_t)SendMessageA(meter, METER_GETRANGE, 0, 0);
+    uint32_t position = (uint32_t)SendMessageA(meter, METER_GETPOS, 0, 0);
+    if (range == 0) {
+        range = 1;
+        position = 0;
+    }
+    char text[METER_TEXT_BUFFER];
+    FormatEntryStatus(text);
+    int length = (int)TextLength(text);
+
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(meter, &paint);
+    HFONT font = CreateMeterFont();
+    HGDIOBJ previousFont = font ? SelectObject(dc, font) : 0;
+    SetTextAlign(dc, TA_CENTER | TA_TOP);
+    SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
+    SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+
+    RECT client;
+    GetClientRect(meter, &client);
+    int width = client.right, height = client.bottom;
+    int filled = (int32_t)(width * (int32_t)position) / (int32_t)range;
+
+    SIZE extent;
+    bool measured = GetTextExtentPoint32A(dc, "X", 1, &extent);
+    int x = width / 2;
+    // Without a text height the filled part stays undrawn and the rest puts the text at the top.
+    int y = measured ? QuarterRoundedDown(height - extent.cy) : 0;
+    if (measured) DrawPart(dc, x, y, 0, filled, height, text, length);
+
+    SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHT));
+    DrawPart(dc, x, y, filled, width, height, text, length);
+
+    if (font) {
+        SelectObject(dc, previousFont);
+        DeleteObject(font);
+    }
+    EndPaint(meter, &paint);
+}
+
+LRESULT CALLBACK MeterWindowProc(HWND meter, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE:
+        SendMessageA(meter, METER_SETRANGE, METER_START_RANGE, 0);
+        SendMessageA(meter, METER_SETPOS, METER_START_POSITION, 0);
+        return 0;
+    case WM_PAINT:
+        PaintMeter(meter);
+        return 0;
+    case WM_GETDLGCODE:
+        return DLGC_STATIC;
+    case METER_SETRANGE:
+        return StoreWord(meter, RANGE_WORD, wParam);
+    case METER_GETRANGE:
+        return (WORD)GetWindowWord(meter, RANGE_WORD);
+    case METER_SETPOS:
+        return StoreWord(meter, POSITION_WORD, wParam);
+    case METER_GETPOS:
+        return (WORD)GetWindowWord(meter, POSITION_WORD);
+    default:
+        return DefWindowProcA(meter, message, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+// Called once by start-up, before the main dialog exists; the result is not checked.
+void RegisterMeterClass(HINSTANCE instance) {
+    WNDCLASSA meterClass;
+    FillBytes(&meterClass, 0, sizeof meterClass);
+    meterClass.style = CS_HREDRAW | CS_VREDRAW;
+    meterClass.lpfnWndProc = MeterWindowProc;
+    meterClass.cbWndExtra = METER_WINDOW_BYTES;
+    meterClass.hInstance = instance;
+    meterClass.hCursor = LoadCursorA(0, (LPCSTR)IDC_ARROW);
+    meterClass.lpszClassName = MeterClassName;
+    RegisterClassA(&meterClass);
+}

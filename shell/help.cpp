@@ -1,0 +1,18 @@
+// Help: explains the dialog in a message box, with the program's whole file name.
+#include "shell/help.h"
+
+#include "startup/catalogue.h"
+#include "startup/errors.h"
+#include "startup/paths.h"
+#include "startup/shared_state.h"
+
+namespace {
+// wsprintfA writes at most 1024 bytes; message 38 with a 260-character name needs about 530.
+enum { HELP_BUFFER = 1024 };
+}
+
+void ShowHelp() {
+    char text[HELP_BUFFER];
+    wsprintfA(text, CatalogueText(MSG_HELP), FileNamePart(SelfPath));
+    ShowBox(text, MB_OK);
+}

@@ -1,0 +1,145 @@
+// The Unzip command of the main dialog and the delayed switch to the progress meter.
+//
+// A run is called from inside the command and pumps the message queue itself (PollAbort), so
+// the timer below reaches the dialog while RunExtraction is still working. Small archives start
+// with the status line and switch to the meter only when, half a second in, the run is still
+// going and less than a third done; large archives and spanned sets show the meter at once.
+#include "ui/unzip_command.h"
+
+#include <stdint.h>
+
+#include "archive/record_walker.h"
+#include "startup/catalogue.h"
+#include "startup/errors.h"
+#include "startup/sfx_header.h"
+#include "startup/shared_state.h"
+#include "ui/default_folder.h"
+#include "ui/meter.h"
+#include "ui/password_dialog.h"
+
+namespace {
+
+enum {
+    METER_TIMER_ID = 69,
+    METER_TIMER_DELAY = 500,        // milliseconds
+    LARGE_ARCHIVE = 0x80000,        // endRecordOffset from which the meter shows at once
+    PERCENT_RANGE = 100,
+};
+
+UINT_PTR MeterTimer;  // the running meter timer, 0 when none
+
+void EnableUnzip(HWND dialog) { EnableWindow(GetDlgItem(dialog, IDOK), TRUE); }
+
+// Close becomes the default button for good, so Enter after a run does not start another.
+void MakeCloseDefault(HWND dialog) {
+    SendMessageA(dialog, DM_SETDEFID, IDCANCEL, 0);
+    SendDlgItemMessageA(dialog, IDOK, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    SendDlgItemMessageA(dialog, IDCANCEL, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+}
+
+// Reads the checkbox and the folder field; false (after its error box) when the folder is unusable.
+bool ReadChoices(HWND dialog) {
+    OverwriteWithoutPrompt = IsDlgButtonChecked(dialog, IDC_OVERWRITE) == BST_CHECKED;
+    GetDlgItemTextA(dialog, IDC_FOLDER_FIELD, DestinationFolder, sizeof DestinationFolder);
+    if (DestinationFolder[0] == 0) {
+        ShowBox(CatalogueText(MSG_NO_FOLDER), MB_ICONERROR);
+        return false;
+    }
+    if (HasForbiddenSeparator(DestinationFolder)) {
+        ShowBox(UnsupportedFolderText, MB_ICONERROR);
+        return false;
+    }
+    return true;
+}
+
+void ShowMeterInsteadOfStatus(HWND dialog, HWND meter) {
+    ShowWindow(GetDlgItem(dialog, IDC_STATUS_LINE), SW_HIDE);
+    MeterVisible = true;
+    ShowWindow(meter, SW_SHOW);
+}
+
+// Resets the meter and chooses between the delayed meter (timer) and the meter from the start.
+void PrepareProgress(HWND dialog) {
+    MeterVisible = false;
+    HWND meter = GetDlgItem(dialog, IDC_METER);
+    if (!meter) return;
+    SendMessageA(meter, METER_SETPOS, 0, 0);
+    SendMessageA(meter, METER_SETRANGE, PERCENT_RANGE, 0);
+    if ((int32_t)SfxHeader.endRecordOffset < LARGE_ARCHIVE && !(SfxHeader.flags & SFX_SPANNED))
+        MeterTimer = SetTimer(dialog, METER_TIMER_ID, METER_TIMER_DELAY, 0);
+    if (!MeterTimer) ShowMeterInsteadOfStatus(dialog, meter);
+}
+
+void StopMeterTimer(HWND dialog) {
+    if (!MeterTimer) return;
+    KillTimer(dialog, METER_TIMER_ID);
+    MeterTimer = 0;
+}
+
+void RedrawNow(HWND dialog) {
+    InvalidateRect(dialog, 0, FALSE);
+    UpdateWindow(dialog);
+}
+
+// Fills the meter, then puts the status line back in its band: the result text goes there, and
+// a status line left hidden after a meter run would never show it.
+void EndProgress(HWND dialog) {
+    StopMeterTimer(dialog);
+    HWND meter = GetDlgItem(dialog, IDC_METER);
+    if (meter) SendMessageA(meter, METER_SETPOS, PERCENT_RANGE, 0);
+    RedrawNow(dialog);
+    if (meter && MeterVisible) {
+        ShowWindow(meter, SW_HIDE);
+        ShowWindow(GetDlgItem(dialog, IDC_STATUS_LINE), SW_SHOW);
+    }
+    RedrawNow(dialog);
+    SetDlgItemTextA(dialog, IDC_STATUS_LINE, "");
+}
+
+}  // namespace
+
+void OnUnzip(HWND dialog) {
+    MakeCloseDefault(dialog);
+    EnableWindow(GetDlgItem(dialog, IDOK), FALSE);
+    if (!ReadChoices(dialog)) {
+        EnableUnzip(dialog);
+        return;
+    }
+    SetDlgItemTextA(dialog, IDC_STATUS_LINE, "");
+    if (!PromptForPassword(dialog)) {
+        EnableUnzip(dialog);
+        return;
+    }
+    PrepareProgress(dialog);
+    BytesDone = 0;
+    LastRepaintAt = 0;
+    FilesDone = 0;
+    int result = RunExtraction();
+    EndProgress(dialog);
+
+    if (result != RUN_COMPLETE) {
+        // The question answered or the error box has already told the user why.
+        SetDlgItemTextA(dialog, IDC_STATUS_LINE, CatalogueText(MSG_UNZIP_ABORTED));
+        EndDialog(dialog, 1);
+        return;
+    }
+    wsprintfA(MessageBuffer, CatalogueText(MSG_FILES_UNZIPPED), FilesDone);
+    SetDlgItemTextA(dialog, IDC_STATUS_LINE, MessageBuffer);
+    if (AutoMode)
+        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    else
+        ShowBox(MessageBuffer, MB_OK);
+    EnableUnzip(dialog);
+}
+
+INT_PTR OnMeterTimer(HWND dialog, WPARAM timerId) {
+    if (timerId != METER_TIMER_ID) return FALSE;
+    // A question box of the run is open: try again at the next tick, after it has gone.
+    if (GetLastActivePopup(dialog) != dialog) return TRUE;
+    StopMeterTimer(dialog);
+    HWND meter = GetDlgItem(dialog, IDC_METER);
+    if (!meter || !RunBusy || BytesDone >= SfxHeader.totalUncompressed / 3) return TRUE;
+    ShowMeterInsteadOfStatus(dialog, meter);
+    InvalidateRect(meter, 0, FALSE);
+    return TRUE;
+}
