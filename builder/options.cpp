@@ -1,0 +1,173 @@
+#include "builder/options.h"
+
+#include <cctype>
+#include <map>
+
+#include "startup/sfx_header.h"
+
+namespace {
+
+struct ValueOption {
+    std::string* target;
+    bool given = false;
+};
+
+}  // namespace
+
+uint64_t parseSpanSize(const std::string& text) {
+    size_t digits = 0;
+    while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits]))) ++digits;
+    std::string suffix = text.substr(digits);
+    uint64_t unit = 1;
+    if (suffix == "k" || suffix == "K") unit = uint64_t(1) << 10;
+    else if (suffix == "m" || suffix == "M") unit = uint64_t(1) << 20;
+    else if (suffix == "g" || suffix == "G") unit = uint64_t(1) << 30;
+    else if (!suffix.empty()) throw UsageError("--span: '" + text + "' is not a size (bytes, or a number with k, m or g)");
+    if (digits == 0 || digits > 10) throw UsageError("--span: '" + text + "' is not a size (bytes, or a number with k, m or g)");
+    uint64_t size = std::stoull(text.substr(0, digits)) * unit;
+    if (size == 0 || size > 0xFFFFFFFFu) throw UsageError("--span: the size must be between 1 byte and 4 GiB - 1");
+    return size;
+}
+
+Command parseCommandLine(int argc, const char* const* argv, Options& o) {
+    std::string spanText;
+    std::map<std::string, ValueOption> values = {
+        {"--output", {&o.output}}, {"--stub", {&o.stub}},       {"--folder", {&o.texts.folder}},
+        {"--message", {&o.texts.message}}, {"--caption", {&o.texts.caption}}, {"--info", {&o.texts.info}},
+        {"--span", {&spanText}},   {"--disks", {&o.disksDir}},
+    };
+    std::map<std::string, bool*> switches = {
+        {"--caption-title", &o.captionTitle}, {"--query", &o.query},       {"--okcancel", &o.okCancel},
+        {"--overwrite", &o.overwrite},        {"--auto", &o.autoRun},      {"--password", &o.password},
+        {"--no-crc", &o.noCrc},               {"--crc-from-sections", &o.crcFromSections},
+        {"--span-exe", &o.spanExe},
+    };
+    bool help = false, optionsEnded = false;
+    std::vector<std::string> inputs;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            inputs.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == "-h" || arg == "--help") {
+            help = true;
+            continue;
+        }
+        std::string name = arg, value;
+        bool inlineValue = false;
+        size_t eq = arg.find('=');
+        if (arg.compare(0, 2, "--") == 0 && eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+            inlineValue = true;
+        }
+        if (name == "-o") name = "--output";
+        auto sw = switches.find(name);
+        if (sw != switches.end() && !inlineValue) {
+            *sw->second = true;
+            continue;
+        }
+        auto val = values.find(name);
+        if (val == values.end()) throw UsageError("unknown option '" + arg + "'");
+        if (!inlineValue) {
+            if (i + 1 >= argc) throw UsageError("option '" + name + "' needs a value");
+            value = argv[++i];
+        }
+        if (val->second.given) throw UsageError("option '" + name + "' given twice");
+        val->second.given = true;
+        *val->second.target = value;
+    }
+    if (help) return Command::Help;
+
+    o.captionGiven = values["--caption"].given;
+    if (inputs.empty()) throw UsageError("no input archive given");
+    if (inputs.size() > 1) throw UsageError("more than one input archive given ('" + inputs[1] + "')");
+    o.input = inputs[0];
+    if (o.output.empty()) throw UsageError("no output given (-o OUTPUT.exe)");
+    if ((o.query || o.okCancel) && !values["--message"].given) throw UsageError("--query and --okcancel need --message");
+    if (o.query && o.okCancel) throw UsageError("--query (Yes/No) and --okcancel (OK/Cancel) exclude each other");
+    if (o.noCrc && o.crcFromSections) throw UsageError("--no-crc and --crc-from-sections exclude each other");
+    o.span = values["--span"].given;
+    if (o.span) {
+        o.spanSize = parseSpanSize(spanText);
+        if (o.disksDir.empty()) throw UsageError("--span needs --disks DIR");
+    } else if (values["--disks"].given || o.spanExe) {
+        throw UsageError("--disks and --span-exe need --span SIZE");
+    }
+    return Command::Build;
+}
+
+uint32_t flagsFor(const Options& o, bool anyEncrypted) {
+    uint32_t flags = 0;
+    if (o.overwrite) flags |= SFX_OVERWRITE;
+    if (o.captionGiven) flags |= SFX_CAPTION;
+    if (o.password || anyEncrypted) flags |= SFX_PASSWORD;
+    if (o.autoRun) flags |= SFX_AUTO;
+    if (o.crcFromSections) flags |= SFX_CRC_FROM_SECTIONS;
+    if (o.captionTitle) flags |= SFX_CAPTION_TITLE;
+    if (o.query) flags |= SFX_STARTUP_QUERY;
+    if (o.okCancel) flags |= SFX_STARTUP_QUERY | SFX_STARTUP_OKCANCEL;
+    if (o.span) flags |= SFX_SPANNED;
+    if (o.span && o.spanExe) flags |= SFX_SPAN_EXE;
+    return flags;
+}
+
+const char* usageLine() { return "usage: mksfx [OPTIONS] INPUT.zip -o OUTPUT.exe (see mksfx --help)"; }
+
+std::string helpText() {
+    return R"(Usage: mksfx [OPTIONS] INPUT.zip -o OUTPUT.exe
+Joins the self-extractor stub, a configuration block and the ZIP archive INPUT.zip
+into one self-extracting Windows program.
+
+  -o, --output FILE     the self-extractor to write
+  --stub FILE           the stub to use (default: sfxstub.exe beside mksfx, else build/win32/sfxstub.exe)
+  --folder TEXT         default destination folder ("." = the folder that holds the self-extractor)
+  --message TEXT        start-up message; --query for Yes/No, --okcancel for OK/Cancel
+  --caption TEXT        caption; --caption-title makes it the dialog title too
+  --info TEXT           the text that "-info" shows
+  --overwrite           overwrite existing files without prompting (the box starts checked)
+  --auto                unzip at once without waiting for the user
+  --password            ask for the password before the first unzip (set by itself when any entry is encrypted)
+  --no-crc              write no self-check CRC
+  --crc-from-sections   leave the DOS and PE headers out of the self-check (keeps code signing possible)
+  --span SIZE --disks DIR [--span-exe]
+                        write a set spread over disks of SIZE bytes (suffix k, m or g: KiB, MiB, GiB)
+  -h, --help            usage
+
+Texts are stored byte for byte (the stub shows them in the system's ANSI code page) and may be
+at most: folder 260, message 513, caption 64, info 511 bytes, 1256 bytes for all five strings.
+
+The archive is rebuilt, not copied: entries in central-directory order, each local header with
+the CRC and sizes of the central directory (an entry with a data descriptor keeps flag bit 3 and
+gets a 16-byte descriptor with its signature), every offset counted from the start of the
+self-extractor, the archive comment kept. Refused, with one line naming the file and the reason:
+files that are not ZIP archives, ZIP64, archives spread over several disks, entry names that are
+empty or longer than 200 bytes, compression methods other than stored and deflated, strong
+encryption, local headers that disagree with the central directory, results over 4 GiB.
+
+Spanned sets (--span): DIR must be empty or missing. mksfx writes folders DIR/disk1, DIR/disk2, ...,
+one per disk, each with a file 'label' holding the disk's volume label (PKBACK# 001, PKBACK# 002,
+...; no line end). Nothing is written at OUTPUT; its file name gives the names on the disks: for
+-o setup.exe the files are setup.EXE and setup.ZIP.
+  without --span-exe: disk 1 holds the self-extractor setup.EXE (stub and configuration only) and
+      setup.ZIP; every further disk holds setup.ZIP. The setup.ZIP files are a standard spanned ZIP
+      archive (spanning signature first, disk numbers in the headers, offsets per disk file).
+  with --span-exe: every disk holds setup.EXE. On disk 1 it is the self-extractor with the first
+      part of the archive behind its configuration (offsets there count from the start of the file,
+      which ends on a 512-byte boundary); on further disks it holds the archive's continuation.
+The files on one disk take at most SIZE bytes together. Local headers with name and extra field
+(and an encrypted entry's 12-byte encryption header), central directory records and the end record
+are never split by a disk end, and a data descriptor always lies on the same disk as the last byte
+of its entry's data; where that needs it, a disk ends early (on disk 1 under --span-exe the gap is
+filled with zero bytes, which the stub passes over). A set that fits on one disk starts with the
+one-disk marker PK00 instead. At most 999 disks.
+
+Exit status: 0 success; 1 usage error, refused input, or a file that cannot be read or written.
+Every message starts with "mksfx: ".
+)";
+}

@@ -1,0 +1,48 @@
+// mksfx's command line.
+#pragma once
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "builder/config_block.h"
+
+struct Options {
+    std::string input;
+    std::string output;
+    std::string stub;  // empty: the default stub
+    ConfigTexts texts;
+    bool captionGiven = false;
+    bool captionTitle = false;
+    bool query = false;
+    bool okCancel = false;
+    bool overwrite = false;
+    bool autoRun = false;
+    bool password = false;
+    bool noCrc = false;
+    bool crcFromSections = false;
+    // Spanned sets.
+    bool span = false;
+    uint64_t spanSize = 0;
+    std::string disksDir;
+    bool spanExe = false;
+};
+
+// A mistake on the command line: printed with the usage line, exit status 1.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+enum class Command { Build, Help };
+
+// Parses argv[1..]; throws UsageError. Conflicts are checked after all options are read.
+Command parseCommandLine(int argc, const char* const* argv, Options& options);
+
+// Parses a --span size: a whole number of bytes with an optional binary suffix k, m or g.
+// Throws UsageError when malformed, 0 or above 4 GiB - 1.
+uint64_t parseSpanSize(const std::string& text);
+
+// SfxFlags for these options; anyEncrypted adds SFX_PASSWORD.
+uint32_t flagsFor(const Options& options, bool anyEncrypted);
+
+const char* usageLine();
+std::string helpText();

@@ -1,0 +1,10 @@
+// Reads and checks an input archive through its central directory, refusing everything the stub
+// could not extract: anything that is not a plain single-disk ZIP archive, ZIP64, names over 200
+// bytes or empty, methods other than stored and deflated, strong encryption and patched data,
+// and local headers that disagree with the central directory.
+#pragma once
+#include "builder/input_file.h"
+#include "builder/zip_model.h"
+
+// Refuses with "NAME: reason" (BuildError) on the first problem found.
+ZipArchive readZip(const InputFile& input);
