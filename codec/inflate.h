@@ -58,6 +58,18 @@ enum InflateResult {
 
 int InflateStream();
 
+// Constant tables (RFC 1951). Length tables are indexed by symbol - 257 for 257..287; 286 and
+// 287 carry 99 extra bits so that they decode as invalid codes. Distance tables by symbol 0..29.
+extern const uint16_t LengthBase[31];
+extern const uint16_t LengthExtra[31];
+extern const uint16_t DistanceBase[30];
+extern const uint16_t DistanceExtra[30];
+// The order in which a dynamic block sends its code-length code lengths.
+extern const uint8_t CodeLengthOrder[19];
+// First-level widths requested for a dynamic block's literal/length and distance codes.
+extern const int32_t LiteralLookupBits;
+extern const int32_t DistanceLookupBits;
+
 // ---- Decoding tables ------------------------------------------------------------------
 //   op   0..13  length/distance base in value, op extra bits follow
 //        15     end of block

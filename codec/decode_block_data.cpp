@@ -1,0 +1,229 @@
+// The data of a Huffman block: literals and length/distance pairs until the end-of-block code.
+// This is the decoder's inner loop.
+//
+// Two loops share the work:
+//   fast     while the input block holds at least FAST_INPUT_MIN bytes, no filler is held and
+//            the window has room for a whole match: the bit buffer is topped up from the block
+//            a word at a time, and no per-byte bound is checked.
+//   careful  one symbol at a time, every bit through Need/Drop as bit_input.h describes; it
+//            handles the tail of each input block (and reaches Refill exactly where a
+//            byte-by-byte reader would), the end of input and the window's wrap-around.
+//
+// Format notes: a distance shorter than the length repeats the bytes just written, so such
+// copies go forward in order; a distance may reach back before the stream's start, into what
+// the window held before (never an error). The window is circular, and the bytes just past the
+// write position are the oldest history a later copy may still need, so no copy writes even
+// one byte past its end.
+#include "codec/bit_input.h"
+
+namespace {
+
+typedef uintptr_t Word;  // unit of the bulk copies
+
+enum {
+    // Bits one whole length/distance pair can consume: 15 + 5 (length) + 15 + 13 (distance).
+    MAX_PAIR_BITS = 48,
+    // A refill reads one word and tops the buffer up to at least WORD_BITS - 8 bits.
+    REFILL_MIN_BITS = BIT_WORD_BITS - 8,
+    // Input bytes the fast loop needs ahead for one symbol: with a 64-bit buffer one refill of
+    // 8 bytes covers a pair (56 bits >= 48); with 32 bits it takes up to three refills of
+    // 4 bytes, each advancing at most 3 bytes, so 3 + 3 + 4 = 10.
+    FAST_INPUT_MIN = BIT_WORD_BITS == 64 ? 8 : 10,
+    MAX_MATCH = 258,
+    // The fast loop runs while a whole match fits before the window's end, keeping the window
+    // position below WINDOW_SIZE afterwards.
+    FAST_WINDOW_LIMIT = WINDOW_SIZE - MAX_MATCH - 1,
+};
+static_assert(BIT_WORD_BITS == 32 || REFILL_MIN_BITS >= MAX_PAIR_BITS, "one refill per pair");
+
+inline BitWord LoadWord(const uint8_t* p) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    BitWord v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+#else
+    BitWord v = 0;
+    for (unsigned k = 0; k < sizeof v; k++) v |= (BitWord)p[k] << (8 * k);
+    return v;
+#endif
+}
+
+inline void CopyWord(uint8_t* to, const uint8_t* from) {
+    Word w;
+    __builtin_memcpy(&w, from, sizeof w);
+    __builtin_memcpy(to, &w, sizeof w);
+}
+
+// Copies length bytes to pos from src (both window indices, src masked), in runs that end at
+// the window's end, byte by byte so that short distances repeat; flushes the window whenever
+// it fills. Returns the new window position.
+uint32_t CopyInRuns(uint8_t* window, uint32_t pos, uint32_t src, uint32_t length) {
+    while (length != 0) {
+        src &= WINDOW_MASK;
+        uint32_t run = WINDOW_SIZE - (src > pos ? src : pos);
+        if (run > length) run = length;
+        length -= run;
+        while (run-- != 0) window[pos++] = window[src++];
+        if (pos == WINDOW_SIZE) {
+            FlushWindow(WINDOW_SIZE);
+            pos = 0;
+        }
+    }
+    return pos;
+}
+
+// Copies a match that lies inside the window on both ends (distance <= pos, pos + length <=
+// WINDOW_SIZE). Distances of a word or more go a word at a time: every word read lies wholly
+// before the word written, so earlier words of the same copy are already in place; the last
+// word is aligned to the copy's end and may overlap the one before it.
+inline void CopyMatch(uint8_t* out, uint32_t distance, uint32_t length) {
+    const uint8_t* from = out - distance;
+    if (distance >= sizeof(Word) && length >= sizeof(Word)) {
+        uint8_t* last = out + length - sizeof(Word);
+        do {
+            CopyWord(out, from);
+            out += sizeof(Word);
+            from += sizeof(Word);
+        } while (out < last);
+        CopyWord(last, last - distance);
+    } else if (distance == 1) {
+        uint8_t b = out[-1];
+        for (uint32_t k = 0; k < length; k++) out[k] = b;
+    } else {
+        for (uint32_t k = 0; k < length; k++) out[k] = from[k];
+    }
+}
+
+}  // namespace
+
+// Entry assumptions: both codes are non-empty tables (EmptyCode stands for an empty one) with
+//   first-level widths lw, dw <= 15; the bit state is in BitBuffer/BitCount/FillerBits.
+// On return: 0 at the end of block with the bit state and WindowPos stored back; 1 for an
+//   invalid code, 2 when the input ended (state then left as it is).
+int DecodeBlockData(const DecodeEntry* literals, const DecodeEntry* distances, uint32_t lw,
+                    uint32_t dw) {
+    BitState st = LoadBits();
+    uint8_t* const window = Window;
+    uint32_t pos = WindowPos;
+
+    for (;;) {
+        // ---- fast loop ---------------------------------------------------------------
+        if (st.filler == 0 && InputCount >= FAST_INPUT_MIN && pos <= FAST_WINDOW_LIMIT) {
+            const uint8_t* in = InputCursor;
+            const uint8_t* const inEnd = in + InputCount;
+            BitWord buf = st.buffer;
+            uint32_t cnt = st.count;
+            int result = -1;
+            // Tops the buffer up from the block; the bits above cnt then hold the start of the
+            // next byte, which is the same byte a later fetch ORs in again.
+#define REFILL()                                          \
+    do {                                                  \
+        buf |= LoadWord(in) << cnt;                       \
+        in += (BIT_WORD_BITS - 1 - cnt) >> 3;             \
+        cnt |= BIT_WORD_BITS - 8;                         \
+    } while (0)
+#define DROP(n)     \
+    do {            \
+        buf >>= (n); \
+        cnt -= (n); \
+    } while (0)
+            do {
+                REFILL();
+                DecodeEntry e = literals[LowBits(buf, lw)];
+                while (e.op > OP_LITERAL) {
+                    if (e.op == OP_INVALID) {
+                        result = INFLATE_BAD_DATA;
+                        break;
+                    }
+                    DROP(e.bits);
+                    e = e.subtable[LowBits(buf, e.op - OP_LITERAL)];
+                }
+                if (result >= 0) break;
+                DROP(e.bits);
+                if (e.op == OP_LITERAL) {
+                    window[pos++] = (uint8_t)e.value;
+                    continue;
+                }
+                if (e.op == OP_END_OF_BLOCK) {
+                    result = INFLATE_OK;
+                    break;
+                }
+                uint32_t length = e.value + (uint32_t)LowBits(buf, e.op);
+                DROP(e.op);
+
+                if (BIT_WORD_BITS == 32) REFILL();
+                e = distances[LowBits(buf, dw)];
+                while (e.op > OP_LITERAL) {
+                    if (e.op == OP_INVALID) {
+                        result = INFLATE_BAD_DATA;
+                        break;
+                    }
+                    DROP(e.bits);
+                    e = e.subtable[LowBits(buf, e.op - OP_LITERAL)];
+                }
+                if (result >= 0) break;
+                DROP(e.bits);
+                if (BIT_WORD_BITS == 32 && cnt < e.op) REFILL();
+                uint32_t distance = e.value + (uint32_t)LowBits(buf, e.op);
+                DROP(e.op);
+
+                if (distance <= pos) {
+                    CopyMatch(window + pos, distance, length);
+                    pos += length;
+                } else {
+                    pos = CopyInRuns(window, pos, pos - distance, length);
+                }
+            } while (inEnd - in >= FAST_INPUT_MIN && pos <= FAST_WINDOW_LIMIT);
+#undef REFILL
+#undef DROP
+            if (in != InputCursor) FetchedByte = in[-1];
+            InputCount = (int32_t)(inEnd - in);
+            InputCursor = (uint8_t*)in;
+            st.buffer = LowBits(buf, cnt);
+            st.count = cnt;
+            if (result == INFLATE_OK) break;
+            if (result > 0) return result;
+        }
+
+        // ---- careful loop: one symbol --------------------------------------------------
+        Need(st, lw);
+        DecodeEntry e = literals[LowBits(st.buffer, lw)];
+        while (e.op > OP_LITERAL) {
+            if (e.op == OP_INVALID) return InvalidCodeResult(st, e.bits);
+            if (!Drop(st, e.bits)) return INFLATE_BAD_STREAM;
+            Need(st, e.op - OP_LITERAL);
+            e = e.subtable[LowBits(st.buffer, e.op - OP_LITERAL)];
+        }
+        if (!Drop(st, e.bits)) return INFLATE_BAD_STREAM;
+        if (e.op == OP_LITERAL) {
+            window[pos++] = (uint8_t)e.value;
+            if (pos == WINDOW_SIZE) {
+                FlushWindow(WINDOW_SIZE);
+                pos = 0;
+            }
+            continue;
+        }
+        if (e.op == OP_END_OF_BLOCK) break;
+        Need(st, e.op);
+        uint32_t length = e.value + (uint32_t)LowBits(st.buffer, e.op);
+        if (!Drop(st, e.op)) return INFLATE_BAD_STREAM;
+
+        Need(st, dw);
+        e = distances[LowBits(st.buffer, dw)];
+        while (e.op > OP_LITERAL) {
+            if (e.op == OP_INVALID) return InvalidCodeResult(st, e.bits);
+            if (!Drop(st, e.bits)) return INFLATE_BAD_STREAM;
+            Need(st, e.op - OP_LITERAL);
+            e = e.subtable[LowBits(st.buffer, e.op - OP_LITERAL)];
+        }
+        if (!Drop(st, e.bits)) return INFLATE_BAD_STREAM;
+        Need(st, e.op);
+        uint32_t distance = e.value + (uint32_t)LowBits(st.buffer, e.op);
+        if (!Drop(st, e.op)) return INFLATE_BAD_STREAM;
+        pos = CopyInRuns(window, pos, pos - distance, length);
+    }
+
+    WindowPos = (uint16_t)pos;
+    StoreBits(st);
+    return INFLATE_OK;
+}
