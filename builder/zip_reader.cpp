@@ -91,9 +91,10 @@ void readLocalHeader(const InputFile& in, ZipEntry& e, uint64_t offset, uint64_t
     const uint16_t stubFlags = FLAG_ENCRYPTED | FLAG_DATA_DESCRIPTOR;
     if ((e.localFlags & stubFlags) != (e.flags & stubFlags))
         refuse(in.name(), who + "the local header's encryption or data-descriptor flag differs from the central directory's");
-    // With a data descriptor each local field may be left 0; otherwise they must be the real ones.
-    auto agrees = [&](uint32_t local, uint32_t central) { return local == central || (e.hasDescriptor() && local == 0); };
-    if (!agrees(crc, e.crc) || !agrees(compressed, e.compressedSize) || !agrees(uncompressed, e.uncompressedSize))
+    // With a data descriptor the local fields hold whatever the writer knew at the time (zip puts
+    // its password check value into the CRC field); the central directory has the real ones.
+    bool same = crc == e.crc && compressed == e.compressedSize && uncompressed == e.uncompressedSize;
+    if (!same && !e.hasDescriptor())
         refuse(in.name(), who + "the local header's CRC or sizes differ from the central directory's");
 
     e.dataOffset = offset + LOCAL_HEADER_SIZE + nameLength + extraLength;

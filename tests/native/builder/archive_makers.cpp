@@ -1,0 +1,44 @@
+#include "archive_makers.h"
+
+#include <stdexcept>
+
+#include "test_support.h"
+
+namespace {
+
+// Python's zipfile: deflated and stored entries, a folder entry, an empty file and a comment.
+const char* kPythonMaker = R"(python3 - <<'PY'
+import zipfile
+with zipfile.ZipFile('../in.zip', 'w') as z:
+    z.comment = b'made by zipfile'
+    z.write('readme.txt', compress_type=zipfile.ZIP_DEFLATED)
+    z.write('data/noise.bin', compress_type=zipfile.ZIP_STORED)
+    z.write('data/empty.txt', compress_type=zipfile.ZIP_DEFLATED)
+    z.writestr(zipfile.ZipInfo('emptydir/'), b'')
+PY)";
+
+}  // namespace
+
+const std::vector<ArchiveMaker>& archiveMakers() {
+    static const std::vector<ArchiveMaker> makers = {
+        {"zip", "zip", "zip -q -r -X ../in.zip .", false},
+        // Written to a pipe, zip cannot seek back: every entry gets a data descriptor (flag bit 3).
+        {"zip_to_pipe", "zip", "zip -q -r -X -fz- - . | cat > ../in.zip", false},
+        // Read from a pipe and written to one: one entry named "-" with a descriptor.
+        {"zip_from_pipe", "zip", "cat readme.txt | zip -q -fz- - - | cat > ../in.zip", false},
+        {"zip_encrypted", "zip", "zip -q -r -X -P secret ../in.zip .", true},
+        // Encrypted and with descriptors: the password check byte comes from the time field.
+        {"zip_encrypted_to_pipe", "zip", "zip -q -r -X -P secret -fz- - . | cat > ../in.zip", true},
+        {"python_zipfile", "python3", kPythonMaker, false},
+        {"7z", "7z", "7z a -tzip -bd ../in.zip . >/dev/null", false},
+    };
+    return makers;
+}
+
+std::string makeArchive(const std::string& scratch, const ArchiveMaker& maker) {
+    std::string tree = scratch + "/tree";
+    makeFixtureTree(tree);
+    CommandResult r = run(maker.command, tree);
+    if (r.status != 0) throw std::runtime_error(std::string(maker.name) + " failed: " + r.err);
+    return scratch + "/in.zip";
+}

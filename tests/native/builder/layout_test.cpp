@@ -1,0 +1,237 @@
+// A self-extractor made by the mksfx binary from archives of real tools, read back field by field
+// with the tests' own reader: the section, the header record, the configuration block, absolute
+// offsets, the archive as the stub walks it, and unzip -t and 7z t on the result. Each archive is
+// joined both with the fake stub and, once the win32 tree has built it, with the real one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <tuple>
+
+#include "archive_makers.h"
+#include "fake_stub.h"
+#include "sfx_reader.h"
+#include "startup/sfx_header.h"
+#include "test_support.h"
+
+namespace {
+
+uint64_t alignUp(uint64_t v, uint64_t a) { return (v + a - 1) / a * a; }
+
+bool mentionsWarning(const CommandResult& r) {
+    std::string all = r.out + r.err;
+    std::transform(all.begin(), all.end(), all.begin(), ::tolower);
+    return all.find("warning") != std::string::npos;
+}
+
+// Walks the archive as the stub does: from archiveOffset, record by record in file order, reading
+// only local headers, skipping name, extra field, data and a descriptor, up to the first central
+// header. Checks that each local header carries the central directory's CRC and sizes.
+void walkLikeTheStub(const Bytes& f, const HeaderView& h, const EndView& end, const std::vector<CentralEntry>& cd) {
+    size_t pos = h.archiveOffset;
+    size_t entry = 0;
+    while (le32(f, pos) == 0x04034B50) {
+        ASSERT_LT(entry, cd.size());
+        const CentralEntry& c = cd[entry];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(pos, c.localOffset);
+        uint16_t flags = le16(f, pos + 6);
+        EXPECT_EQ(flags & 9, c.flags & 9);
+        EXPECT_EQ(le32(f, pos + 14), c.crc);
+        EXPECT_EQ(le32(f, pos + 18), c.compressedSize);
+        EXPECT_EQ(le32(f, pos + 22), c.uncompressedSize);
+        size_t nameLength = le16(f, pos + 26), extraLength = le16(f, pos + 28);
+        EXPECT_EQ(std::string(f.begin() + long(pos + 30), f.begin() + long(pos + 30 + nameLength)), c.name);
+        pos += 30 + nameLength + extraLength + c.compressedSize;
+        if (flags & 8) {  // 16-byte descriptor with its signature, equal to the central directory
+            EXPECT_EQ(le32(f, pos), 0x08074B50u);
+            EXPECT_EQ(le32(f, pos + 4), c.crc);
+            EXPECT_EQ(le32(f, pos + 8), c.compressedSize);
+            EXPECT_EQ(le32(f, pos + 12), c.uncompressedSize);
+            pos += 16;
+        }
+        ++entry;
+    }
+    EXPECT_EQ(entry, cd.size());
+    EXPECT_EQ(pos, end.directoryOffset) << "the walk must run straight into the central directory";
+}
+
+struct Texts {
+    std::string folder = ".", message = "Unpack the demo?", caption = "Demo", info = "Demo 1.0\nNo warranty.";
+};
+
+void checkSelfExtractor(const Bytes& out, const Bytes& stub, const Bytes& input, const Texts& t, uint32_t expectedFlags) {
+    const PeView stubPe = readPeView(stub);
+    const PeView pe = readPeView(out);
+    const HeaderView h = readHeaderRecord(out);
+    EXPECT_EQ(h.at, readHeaderRecord(stub).at) << "the record stays where the stub has it";
+
+    // The section: last in the table, exactly named, raw data from configOffset to the end of file.
+    ASSERT_EQ(pe.sections.size(), stubPe.sections.size() + 1);
+    const SectionView& s = pe.sections.back();
+    EXPECT_EQ(s.name, std::string("_brovik_", 8));
+    EXPECT_EQ(s.characteristics, 0xE2000040u);
+    EXPECT_EQ(h.configOffset, alignUp(stub.size(), 0x200));
+    EXPECT_EQ(s.rawPointer, h.configOffset);
+    EXPECT_EQ(s.rawSize % 0x200, 0u);
+    EXPECT_EQ(out.size(), uint64_t(s.rawPointer) + s.rawSize);
+    uint64_t lastEnd = 0;
+    for (const SectionView& old : stubPe.sections)
+        lastEnd = std::max<uint64_t>(lastEnd, alignUp(uint64_t(old.virtualAddress) + std::max(old.virtualSize, old.rawSize), pe.sectionAlignment));
+    EXPECT_EQ(s.virtualAddress, lastEnd);
+    EXPECT_GE(s.virtualSize, h.endRecordOffset + 22 - h.configOffset);
+    EXPECT_LE(s.virtualSize, s.rawSize);
+    EXPECT_EQ(pe.sizeOfImage, alignUp(uint64_t(s.virtualAddress) + s.virtualSize, pe.sectionAlignment));
+    EXPECT_EQ(pe.checkSum, 0u);
+
+    // The stub's bytes are unchanged but for the section table entry, the header counts and the record.
+    const size_t headersEnd = pe.peOffset + 24 + 224 + 40 * pe.sections.size();
+    for (size_t i = 0; i < stub.size(); ++i) {
+        bool changeable = (i >= pe.peOffset && i < headersEnd) || (i >= h.at && i < h.at + 60);
+        if (!changeable && out[i] != stub[i]) {
+            ADD_FAILURE() << "stub byte " << i << " changed";
+            break;
+        }
+    }
+    EXPECT_TRUE(std::all_of(out.begin() + long(stub.size()), out.begin() + long(h.configOffset), [](uint8_t b) { return b == 0; }));
+
+    // The header record.
+    std::vector<std::string> config = configStrings(out, h);
+    EXPECT_EQ(config, (std::vector<std::string>{t.folder, "", t.message, t.caption, t.info}));
+    EXPECT_EQ(h.flags, expectedFlags);
+    EXPECT_EQ(h.completeMarker, 0xFFFF);
+    EXPECT_EQ(h.entryPoint, pe.entryPoint);
+    EXPECT_EQ(h.reserved44, 8u);
+    EXPECT_EQ(h.reserved32 | h.reserved36 | h.reserved40 | h.reserved48 | h.reserved52 | h.reserved58, 0u);
+    EXPECT_EQ(h.stubCrc, crcWithFieldZeroed(out, 0, h.archiveOffset, h.at));
+
+    // The archive: absolute offsets, the same entries as the input, the total of their sizes.
+    EndView inputEnd;
+    std::vector<CentralEntry> inputCd = readZipDirectory(input, &inputEnd);
+    EndView end = readEnd(out, h.endRecordOffset);
+    std::vector<CentralEntry> cd = readCentralDirectory(out, end.directoryOffset, end.totalEntries);
+    EXPECT_EQ(end.directoryOffset + end.directorySize, h.endRecordOffset);
+    EXPECT_EQ(h.endRecordOffset + 22 + end.commentLength, out.size()) << "the section's zero fill belongs to the comment";
+    EXPECT_EQ(std::string(out.begin() + long(h.endRecordOffset + 22), out.begin() + long(h.endRecordOffset + 22 + inputEnd.commentLength)),
+              std::string(input.end() - inputEnd.commentLength, input.end()));
+    ASSERT_EQ(cd.size(), inputCd.size());
+    uint64_t sum = 0;
+    for (size_t i = 0; i < cd.size(); ++i) {
+        EXPECT_EQ(cd[i].name, inputCd[i].name);
+        EXPECT_EQ(cd[i].crc, inputCd[i].crc);
+        EXPECT_EQ(cd[i].disk, 0);
+        sum += inputCd[i].uncompressedSize;
+    }
+    EXPECT_EQ(h.totalUncompressed, std::max<uint64_t>(sum, 1));
+    walkLikeTheStub(out, h, end, cd);
+}
+
+class LayoutTest : public testing::TestWithParam<std::tuple<size_t, bool>> {};
+
+TEST_P(LayoutTest, FieldsAndArchiveReadBack) {
+    const ArchiveMaker& maker = archiveMakers()[std::get<0>(GetParam())];
+    const bool realStub = std::get<1>(GetParam());
+    if (!haveTool(maker.tool)) GTEST_SKIP() << maker.tool << " is not installed";
+    if (realStub && realStubPath().empty()) GTEST_SKIP() << "the win32 tree has not built sfxstub.exe yet";
+
+    ScratchDir dir;
+    std::string stubPath = realStub ? realStubPath() : dir / "stub.exe";
+    if (!realStub) writeFile(stubPath, makeFakeStub());
+    std::string input = makeArchive(dir.path(), maker);
+    Texts t;
+    CommandResult r = runMksfx(shellQuote(input) + " -o out.exe --stub " + shellQuote(stubPath) + " --folder " +
+                                   shellQuote(t.folder) + " --message " + shellQuote(t.message) + " --okcancel --caption " +
+                                   shellQuote(t.caption) + " --caption-title --info " + shellQuote(t.info) + " --overwrite --auto",
+                               dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out + r.err, "");
+    uint32_t flags = SFX_OVERWRITE | SFX_CAPTION | SFX_AUTO | SFX_CAPTION_TITLE | SFX_STARTUP_QUERY | SFX_STARTUP_OKCANCEL |
+                     (maker.encrypted ? SFX_PASSWORD : 0);
+    checkSelfExtractor(readFile(dir / "out.exe"), readFile(stubPath), readFile(input), t, flags);
+
+    std::string password = maker.encrypted ? " -P secret" : "";
+    CommandResult unzip = run("unzip -t" + password + " out.exe", dir.path());
+    EXPECT_EQ(unzip.status, 0) << unzip.out << unzip.err;
+    EXPECT_FALSE(mentionsWarning(unzip)) << unzip.out << unzip.err;
+    if (haveTool("7z")) {
+        CommandResult sevenZip = run("7z t -tzip" + std::string(maker.encrypted ? " -psecret" : "") + " out.exe", dir.path());
+        EXPECT_EQ(sevenZip.status, 0) << sevenZip.out << sevenZip.err;
+        EXPECT_FALSE(mentionsWarning(sevenZip)) << sevenZip.out << sevenZip.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Archives, LayoutTest,
+                         testing::Combine(testing::Range<size_t>(0, archiveMakers().size()), testing::Bool()),
+                         [](const testing::TestParamInfo<LayoutTest::ParamType>& info) {
+                             return std::string(archiveMakers()[std::get<0>(info.param)].name) +
+                                    (std::get<1>(info.param) ? "_real_stub" : "_fake_stub");
+                         });
+
+// The self-check range and the flags of the options that are not in the test above.
+TEST(SelfCheck, RangeAndFlagsFollowTheOptions) {
+    struct Case {
+        const char* options;
+        uint32_t flags;
+        bool fromSections;
+        bool noCrc;
+    } cases[] = {
+        {"", 0, false, false},
+        {"--crc-from-sections", SFX_CRC_FROM_SECTIONS, true, false},
+        {"--no-crc --password --query --message Go", SFX_PASSWORD | SFX_STARTUP_QUERY, false, true},
+        {"--caption ''", SFX_CAPTION, false, false},
+    };
+    ScratchDir dir;
+    writeFile(dir / "stub.exe", makeFakeStub());
+    makeFixtureTree(dir / "tree");
+    ASSERT_EQ(run("zip -q -r ../in.zip .", dir / "tree").status, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        CommandResult r = runMksfx("in.zip -o out.exe --stub stub.exe " + std::string(c.options), dir.path());
+        ASSERT_EQ(r.status, 0) << r.err;
+        Bytes out = readFile(dir / "out.exe");
+        HeaderView h = readHeaderRecord(out);
+        EXPECT_EQ(h.flags, c.flags);
+        size_t from = c.fromSections ? le32(out, 60) + 248 : 0;
+        EXPECT_EQ(h.stubCrc, c.noCrc ? 0u : crcWithFieldZeroed(out, from, h.archiveOffset, h.at));
+        if (c.fromSections) {  // a DOS header byte lies outside the range, a section table byte inside
+            EXPECT_EQ(h.stubCrc, crcWithFieldZeroed(out, 0x40 + 248, h.archiveOffset, h.at));
+            EXPECT_NE(h.stubCrc, crcWithFieldZeroed(out, 0, h.archiveOffset, h.at));
+        }
+    }
+}
+
+// A stub whose file does not end on the file alignment, with bytes after its last section: the
+// bytes are kept and the configuration block starts at the next multiple of 0x200.
+TEST(StubShapes, UnalignedStubIsPaddedBeforeTheConfiguration) {
+    ScratchDir dir;
+    FakeStubShape shape;
+    shape.trailingBytes = 0x123;
+    Bytes stub = makeFakeStub(shape);
+    writeFile(dir / "stub.exe", stub);
+    makeFixtureTree(dir / "tree");
+    ASSERT_EQ(run("zip -q -r ../in.zip .", dir / "tree").status, 0);
+    CommandResult r = runMksfx("in.zip -o out.exe --stub stub.exe --info x", dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    Texts t;
+    t.folder = t.message = t.caption = "";
+    t.info = "x";
+    checkSelfExtractor(readFile(dir / "out.exe"), stub, readFile(dir / "in.zip"), t, 0);
+    EXPECT_EQ(readHeaderRecord(readFile(dir / "out.exe")).configOffset, 0x800u);
+}
+
+// mksfx finds sfxstub.exe beside itself when --stub is not given.
+TEST(StubShapes, DefaultStubBesideTheProgram) {
+    ScratchDir dir;
+    ASSERT_EQ(run("cp " + shellQuote(MKSFX_PATH) + " mksfx", dir.path()).status, 0);
+    FakeStubShape shape;
+    shape.trailingBytes = 7;  // marks this stub apart from any other
+    writeFile(dir / "sfxstub.exe", makeFakeStub(shape));
+    makeFixtureTree(dir / "tree");
+    ASSERT_EQ(run("zip -q -r ../in.zip .", dir / "tree").status, 0);
+    CommandResult r = run("./mksfx in.zip -o out.exe", dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    Bytes out = readFile(dir / "out.exe");
+    ASSERT_GT(out.size(), 0x607u);
+    EXPECT_EQ(out[0x606], 0xEE);
+}
+
+}  // namespace

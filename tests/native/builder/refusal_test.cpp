@@ -1,0 +1,147 @@
+// Everything the stub could not extract is refused by the mksfx binary with one line naming the
+// file and the reason, exit status 1, nothing on stdout and no output file. One table of cases,
+// each input made by a real tool (or by patching a real tool's archive) in front of the reader.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "fake_stub.h"
+#include "test_support.h"
+
+namespace {
+
+struct Refusal {
+    const char* name;
+    const char* tool;     // needed to make the input
+    const char* make;     // shell commands run in a folder holding the fixture tree in tree/; write in.zip
+    const char* options;  // beyond "in.zip -o out.exe --stub stub.exe"
+    const char* subject;  // the message starts "mksfx: SUBJECT: "
+    const char* reason;   // and contains this
+};
+
+const char* const kTreeZip = "(cd tree && zip -q -r ../in.zip .)";
+
+const Refusal kRefusals[] = {
+    {"not_a_zip", "sh", "echo 'just text' > in.zip", "", "in.zip", "not a ZIP archive"},
+    {"empty_file", "sh", ": > in.zip", "", "in.zip", "not a ZIP archive"},
+    {"zip64", "python3",
+     "python3 -c \"import zipfile; z = zipfile.ZipFile('in.zip', 'w'); "
+     "f = z.open('a.txt', 'w', force_zip64=True); f.write(b'hello'); f.close(); z.close()\"",
+     "", "in.zip", "ZIP64"},
+    {"zip64_from_stdin", "zip", "echo hello | zip -q in.zip -", "", "in.zip", "ZIP64"},
+    {"name_of_201_bytes", "python3",
+     "python3 -c \"import zipfile; zipfile.ZipFile('in.zip', 'w').writestr('n' * 201, b'x')\"", "", "in.zip",
+     "201 bytes, longer than 200"},
+    {"bzip2_method_12", "python3",
+     "python3 -c \"import zipfile; zipfile.ZipFile('in.zip', 'w', zipfile.ZIP_BZIP2).writestr('a.txt', b'hello' * 100)\"",
+     "", "in.zip", "compression method 12"},
+    {"lzma_method_14_by_7z", "7z", "7z a -tzip -mm=LZMA -bd in.zip tree/readme.txt >/dev/null", "", "in.zip",
+     "compression method 14"},
+    {"part_of_a_split_archive", "zip",
+     "cd tree && zip -q -r -s 64k ../in.zip . && cd .. && test -f in.z01", "", "in.zip", "several disks"},
+    {"local_name_differs", "python3",
+     "python3 -c \"import zipfile; zipfile.ZipFile('in.zip', 'w').writestr('alpha.txt', b'x')\" && "
+     "python3 -c \"d = bytearray(open('in.zip', 'rb').read()); d[30] = ord('b'); open('in.zip', 'wb').write(d)\"",
+     "", "in.zip", "local header names it"},
+    {"cut_short", "zip",
+     "(cd tree && zip -q -r ../full.zip .) && head -c 30000 full.zip > in.zip && "
+     "tail -c 2000 full.zip >> in.zip", "", "in.zip", "damaged"},
+    {"strong_encryption_flag", "python3",
+     "python3 -c \"import zipfile; zipfile.ZipFile('in.zip', 'w').writestr('a.txt', b'x' * 20)\" && "
+     "python3 -c \"d = bytearray(open('in.zip', 'rb').read()); i = d.find(b'PK\\x01\\x02'); "
+     "d[6] |= 0x41; d[i + 8] |= 0x41; open('in.zip', 'wb').write(d)\"",
+     "", "in.zip", "strong encryption"},
+    {"folder_of_261", "zip", kTreeZip, "--folder $(printf 'f%.0s' $(seq 261))", "--folder", "261 bytes"},
+    {"message_of_514", "zip", kTreeZip, "--message $(printf 'm%.0s' $(seq 514))", "--message", "514 bytes"},
+    {"caption_of_65", "zip", kTreeZip, "--caption $(printf 'c%.0s' $(seq 65))", "--caption", "65 bytes"},
+    {"info_of_512", "zip", kTreeZip, "--info $(printf 'i%.0s' $(seq 512))", "--info", "512 bytes"},
+    {"block_over_1256", "zip", kTreeZip,
+     "--folder $(printf 'f%.0s' $(seq 260)) --message $(printf 'm%.0s' $(seq 513)) --caption $(printf 'c%.0s' $(seq 64)) "
+     "--info $(printf 'i%.0s' $(seq 415))",
+     "--folder, --message, --caption, --info", "1257 bytes"},
+    {"output_is_the_input", "zip", kTreeZip, "-o ./in.zip", "./in.zip", "overwrite the input"},
+};
+
+class RefusalTest : public testing::TestWithParam<Refusal> {};
+
+TEST_P(RefusalTest, OneLineNamingFileAndReason) {
+    const Refusal& c = GetParam();
+    if (!haveTool(c.tool)) GTEST_SKIP() << c.tool << " is not installed";
+    ScratchDir dir;
+    makeFixtureTree(dir / "tree");
+    writeFile(dir / "stub.exe", makeFakeStub());
+    ASSERT_EQ(run(c.make, dir.path()).status, 0) << "making the input failed";
+    Bytes inputBefore = readFile(dir / "in.zip");
+
+    // A later -o wins over none: the option list may carry its own -o (then out.exe is not named).
+    std::string output = std::string(c.options).find("-o ") == 0 ? "" : " -o out.exe";
+    CommandResult r = runMksfx("in.zip" + output + " --stub stub.exe " + c.options, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    std::string prefix = std::string("mksfx: ") + c.subject + ": ";
+    EXPECT_EQ(r.err.compare(0, prefix.size(), prefix), 0) << r.err;
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(fileExists(dir / "out.exe"));
+    EXPECT_EQ(readFile(dir / "in.zip"), inputBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, RefusalTest, testing::ValuesIn(kRefusals),
+                         [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+
+// The limits themselves are accepted: a name of exactly 200 bytes, every text at its longest
+// while the whole block stays within 1256 bytes.
+TEST(Limits, LongestAcceptedValues) {
+    if (!haveTool("python3")) GTEST_SKIP();
+    ScratchDir dir;
+    writeFile(dir / "stub.exe", makeFakeStub());
+    ASSERT_EQ(run("python3 -c \"import zipfile; zipfile.ZipFile('in.zip', 'w').writestr('n' * 200, b'x')\"", dir.path()).status, 0);
+    CommandResult r = runMksfx(
+        "in.zip -o out.exe --stub stub.exe --folder $(printf 'f%.0s' $(seq 260)) --message $(printf 'm%.0s' $(seq 513)) "
+        "--caption $(printf 'c%.0s' $(seq 64)) --info $(printf 'i%.0s' $(seq 414))",
+        dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(run("unzip -tq out.exe", dir.path()).status, 0);
+}
+
+// Stubs mksfx cannot use, refused with the stub's name.
+TEST(Limits, UnusableStubs) {
+    struct Case {
+        const char* name;
+        FakeStubShape shape;
+        const char* reason;
+    };
+    FakeStubShape twice, none, full, signedStub, finished;
+    twice.magicCount = 2;
+    none.magicCount = 0;
+    full.tableFull = true;
+    signedStub.signedImage = true;
+    finished.completeMarker = 0xFFFF;
+    const Case cases[] = {
+        {"magic twice", twice, "more than once"},
+        {"no magic", none, "no header record"},
+        {"table full", full, "no room for one more section header"},
+        {"signed", signedStub, "signed"},
+        {"finished", finished, "already filled in"},
+    };
+    ScratchDir dir;
+    makeFixtureTree(dir / "tree");
+    ASSERT_EQ(run(kTreeZip, dir.path()).status, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(dir / "stub.exe", makeFakeStub(c.shape));
+        CommandResult r = runMksfx("in.zip -o out.exe --stub stub.exe", dir.path());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.rfind("mksfx: stub.exe: not a usable stub: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        EXPECT_FALSE(fileExists(dir / "out.exe"));
+    }
+    // A finished self-extractor cannot serve as a stub either: it already has the section.
+    writeFile(dir / "stub.exe", makeFakeStub());
+    ASSERT_EQ(runMksfx("in.zip -o first.exe --stub stub.exe", dir.path()).status, 0);
+    CommandResult again = runMksfx("in.zip -o out.exe --stub first.exe", dir.path());
+    EXPECT_EQ(again.status, 1);
+    EXPECT_NE(again.err.find("_brovik_"), std::string::npos) << again.err;
+}
+
+}  // namespace
