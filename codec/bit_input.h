@@ -32,7 +32,13 @@
 
 #include "codec/inflate.h"
 
+// CODEC_WORD32 forces the 32-bit buffer of the stub on a 64-bit host, so the native tests
+// cover that variant of the fast loop too.
+#ifdef CODEC_WORD32
+typedef uint32_t BitWord;
+#else
 typedef uintptr_t BitWord;
+#endif
 enum { BIT_WORD_BITS = sizeof(BitWord) * 8 };
 static_assert(BIT_WORD_BITS == 32 || BIT_WORD_BITS == 64, "the bit buffer is a 32- or 64-bit word");
 

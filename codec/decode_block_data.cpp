@@ -18,7 +18,7 @@
 
 namespace {
 
-typedef uintptr_t Word;  // unit of the bulk copies
+typedef BitWord Word;  // unit of the match copies: the machine word
 
 enum {
     // Bits one whole length/distance pair can consume: 15 + 5 (length) + 15 + 13 (distance).
@@ -72,22 +72,37 @@ uint32_t CopyInRuns(uint8_t* window, uint32_t pos, uint32_t src, uint32_t length
     return pos;
 }
 
-// Copies a match that lies inside the window on both ends (distance <= pos, pos + length <=
-// WINDOW_SIZE). Distances of a word or more go a word at a time: every word read lies wholly
-// before the word written, so earlier words of the same copy are already in place; the last
-// word is aligned to the copy's end and may overlap the one before it.
-inline void CopyMatch(uint8_t* out, uint32_t distance, uint32_t length) {
-    const uint8_t* from = out - distance;
-    if (distance >= sizeof(Word) && length >= sizeof(Word)) {
-        uint8_t* last = out + length - sizeof(Word);
-        do {
-            CopyWord(out, from);
-            out += sizeof(Word);
-            from += sizeof(Word);
-        } while (out < last);
-        CopyWord(last, last - distance);
-    } else if (distance == 1) {
-        uint8_t b = out[-1];
+// Copies a match whose source and destination both lie inside the window without wrapping
+// (from + length and out + length at most at the window's end). Source and destination a word
+// or more apart go a word at a time: a source behind the destination is read only where this
+// copy has already written, one ahead of it only where it has not written yet, so every byte
+// is what the byte-by-byte copy would read. The last word is aligned to the copy's end and may
+// overlap the one before it.
+inline void CopyMatch(uint8_t* out, const uint8_t* from, uint32_t length) {
+    const uintptr_t apart = out > from ? (uintptr_t)(out - from) : (uintptr_t)(from - out);
+    if (apart >= sizeof(Word)) {
+        if (length >= sizeof(Word)) {
+            uint8_t* const last = out + length - sizeof(Word);
+            const uint8_t* const lastFrom = from + length - sizeof(Word);
+            do {
+                CopyWord(out, from);
+                out += sizeof(Word);
+                from += sizeof(Word);
+            } while (out < last);
+            CopyWord(last, lastFrom);
+            return;
+        }
+        if (sizeof(Word) > 4 && length >= 4) {  // 4..7 bytes: two 4-byte moves that may overlap
+            uint32_t head, tail;
+            __builtin_memcpy(&head, from, 4);
+            __builtin_memcpy(&tail, from + length - 4, 4);
+            __builtin_memcpy(out, &head, 4);
+            __builtin_memcpy(out + length - 4, &tail, 4);
+            return;
+        }
+    }
+    if (from + 1 == out) {
+        uint8_t b = *from;
         for (uint32_t k = 0; k < length; k++) out[k] = b;
     } else {
         for (uint32_t k = 0; k < length; k++) out[k] = from[k];
@@ -130,6 +145,22 @@ int DecodeBlockData(const DecodeEntry* literals, const DecodeEntry* distances, u
             do {
                 REFILL();
                 DecodeEntry e = literals[LowBits(buf, lw)];
+                if (e.op == OP_LITERAL) {
+                    // Up to three literals per refill: 56 bits cover three codes of at most 15
+                    // bits and the lookups between them. A 32-bit buffer takes one.
+                    DROP(e.bits);
+                    window[pos++] = (uint8_t)e.value;
+                    if (BIT_WORD_BITS == 32) continue;
+                    e = literals[LowBits(buf, lw)];
+                    if (e.op != OP_LITERAL) continue;
+                    DROP(e.bits);
+                    window[pos++] = (uint8_t)e.value;
+                    e = literals[LowBits(buf, lw)];
+                    if (e.op != OP_LITERAL) continue;
+                    DROP(e.bits);
+                    window[pos++] = (uint8_t)e.value;
+                    continue;
+                }
                 while (e.op > OP_LITERAL) {
                     if (e.op == OP_INVALID) {
                         result = INFLATE_BAD_DATA;
@@ -167,11 +198,12 @@ int DecodeBlockData(const DecodeEntry* literals, const DecodeEntry* distances, u
                 uint32_t distance = e.value + (uint32_t)LowBits(buf, e.op);
                 DROP(e.op);
 
-                if (distance <= pos) {
-                    CopyMatch(window + pos, distance, length);
+                const uint32_t src = (pos - distance) & WINDOW_MASK;
+                if (src + length <= WINDOW_SIZE) {
+                    CopyMatch(window + pos, window + src, length);
                     pos += length;
                 } else {
-                    pos = CopyInRuns(window, pos, pos - distance, length);
+                    pos = CopyInRuns(window, pos, src, length);
                 }
             } while (inEnd - in >= FAST_INPUT_MIN && pos <= FAST_WINDOW_LIMIT);
 #undef REFILL

@@ -4,24 +4,10 @@
 // In memory mode the output runs on contiguously at OutputCursor and FlushOutput is never
 // called; OutputCount still counts through the same pieces and falls back to 0 where a block
 // would have been full, exactly as if a FlushOutput that only clears it had run.
+//
+// The pieces are bulk copies through memcpy: the C library's natively, the stub's own (one
+// rep movsb) in the stub.
 #include "codec/inflate.h"
-
-namespace {
-
-// A plain forward copy: the stub has no C runtime to lend a memcpy.
-inline void CopyForward(uint8_t* to, const uint8_t* from, uint32_t n) {
-    while (n >= sizeof(uintptr_t)) {
-        uintptr_t w;
-        __builtin_memcpy(&w, from, sizeof w);
-        __builtin_memcpy(to, &w, sizeof w);
-        to += sizeof w;
-        from += sizeof w;
-        n -= sizeof w;
-    }
-    while (n-- != 0) *to++ = *from++;
-}
-
-}  // namespace
 
 void FlushWindow(uint16_t count) {
     const uint8_t* from = Window;
@@ -29,7 +15,7 @@ void FlushWindow(uint16_t count) {
     while (left != 0) {
         uint32_t piece = OUTPUT_BLOCK_SIZE - OutputCount;
         if (piece > left) piece = left;
-        CopyForward(OutputCursor, from, piece);
+        __builtin_memcpy(OutputCursor, from, piece);  // the stub supplies memcpy (rep movsb)
         from += piece;
         left -= piece;
         OutputCursor += piece;

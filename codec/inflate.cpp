@@ -105,7 +105,7 @@ int DecodeStoredBlock() {
             if (n > length) n = length;
             if (n > (uint32_t)InputCount) n = (uint32_t)InputCount;
             const uint8_t* in = InputCursor;
-            for (uint32_t k = 0; k < n; k++) window[pos + k] = in[k];
+            __builtin_memcpy(window + pos, in, n);
             InputCursor += n;
             InputCount -= (int32_t)n;
             FetchedByte = in[n - 1];
