@@ -6,7 +6,8 @@ enum { PATH_BUFFER = 261, NAME_BUFFER = 264 };
 // The part after the last '\' or '/'; the first character never counts as a separator;
 // the whole path when there is none.
 char* FileNamePart(char* path);
-// Appends '\' unless the text is not empty and already ends in '/' or '\'.
+// Appends '\' unless the text is not empty and already ends in '/' or '\'. The caller's buffer
+// must have room for one more character.
 void AppendSeparator(char* path);
 // True when FindFirstFileA finds a file or a folder by that name; *isFolder (optional) tells which.
 bool PathExists(const char* path, bool* isFolder = 0);
