@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# One Wine session around a command (the Makefile runs ctest this way):
+#   tests/win32/wine-session.sh COMMAND [ARGS...]
+# Starts a private Xvfb when there is no display, creates the prefix if needed, keeps one
+# wineserver running (wineserver -p) so that every later wine start takes milliseconds, runs the
+# command, then stops the wineserver and the Xvfb (unless another session or run still uses
+# them: the last user stops them). Exits with the command's status.
+set -uo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
+
+sfx_join
+trap sfx_leave EXIT
+trap 'exit 143' INT TERM
+sfx_use_display
+sfx_ensure_prefix
+wineserver -p 8>&-
+"$@" 8>&-
