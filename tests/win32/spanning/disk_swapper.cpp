@@ -1,0 +1,56 @@
+#include "disk_swapper.h"
+
+#include "mount_drive.h"
+
+enum { POLL_MS = 20 };
+
+DiskSwapper::DiskSwapper(std::vector<DiskStep> script)
+    : script_(std::move(script)), thread_([this] { Watch(); }) {}
+
+DiskSwapper::~DiskSwapper() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+}
+
+// A box counts as new until its window is gone, so each box is answered exactly once.
+void DiskSwapper::Watch() {
+    while (!stop_) {
+        for (auto it = answered_.begin(); it != answered_.end();)
+            it = IsWindow(*it) ? std::next(it) : answered_.erase(it);
+        for (HWND box : winetest::FindDialogs(GetCurrentProcessId()))
+            if (answered_.count(box) == 0) Answer(box);
+        Sleep(POLL_MS);
+    }
+}
+
+void DiskSwapper::Answer(HWND window) {
+    answered_.insert(window);
+    winetest::BoxSeen box = winetest::ReadBox(window);
+    size_t step = next_;
+    if (step < script_.size() && box.text == script_[step].text && box.title == "Brovik Self-Extractor") {
+        const DiskStep& s = script_[step];
+        if (!s.insertFolder.empty() && !MountRemovableDrive('a', s.insertFolder.c_str())) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            faults_.push_back("the mount manager refused " + s.insertFolder);
+        }
+        box.pressed = s.button;
+        next_ = step + 1;
+    } else {
+        box.pressed = winetest::DefaultButton(box);
+        std::lock_guard<std::mutex> lock(mutex_);
+        faults_.push_back("unexpected box: " + winetest::Describe(box));
+    }
+    winetest::PressButton(window, box.pressed);
+}
+
+std::string DiskSwapper::Finish(DWORD timeoutMs) {
+    DWORD start = GetTickCount();
+    while (next_ < script_.size() && GetTickCount() - start < timeoutMs) Sleep(POLL_MS);
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    std::string report;
+    for (const std::string& fault : faults_) report += fault + "\n";
+    for (size_t step = next_; step < script_.size(); ++step)
+        report += "expected box not shown: \"" + script_[step].text + "\"\n";
+    return report;
+}
