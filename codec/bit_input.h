@@ -88,10 +88,12 @@ inline void StoreBits(BitState st) {
 }
 
 // Ensure n bits (n <= MAX_NEED): whole bytes from NextByte, only as many as needed. Past the
-// end of input FetchedByte comes again and counts as filler.
+// end of input FetchedByte comes again and counts as filler. A memory-mode stream is all the
+// input there is, so its end is the end of input without asking Refill: the file side behind
+// Refill belongs to an archive entry, not to the stream in memory.
 inline void Need(BitState& st, uint32_t n) {
     while (st.count < n) {
-        if (NextByte(&FetchedByte) == 0) st.filler += 8;
+        if ((InputCount == 0 && MemoryMode) || NextByte(&FetchedByte) == 0) st.filler += 8;
         st.buffer |= (BitWord)FetchedByte << st.count;
         st.count += 8;
     }

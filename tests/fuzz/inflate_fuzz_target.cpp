@@ -2,6 +2,7 @@
 //   - never read outside its input (the input ends right at an unmapped page),
 //   - never write more than the input can describe (the memory-mode destination ends at an
 //     unmapped page after the largest possible output: one match of 258 bytes per 2 bits),
+//   - never reach Refill in memory mode, not even for look-ahead past the stream's end,
 //   - give the same result and output on the file side (small input blocks, 2048-byte output
 //     blocks) as in memory mode, and leave no decoding table allocated,
 //   - and, when zlib finds a complete raw stream in the input, give zlib's output exactly.
@@ -95,7 +96,8 @@ void CodecOutOfMemory() {
 
 unsigned Refill() {
     Check(InputCount == -1, "Refill while the block still held bytes");
-    if (!FileSide || FilePosition == FileSize) {
+    Check(FileSide, "memory mode reached Refill");
+    if (FilePosition == FileSize) {
         InputCount = 0;
         return 0;
     }

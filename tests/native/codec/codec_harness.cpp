@@ -75,9 +75,12 @@ FileSide Side;
 
 }  // namespace
 
+int MemoryModeRefills;
+
 unsigned Refill() {
     FileSideRun* run = Side.run;
-    if (run == 0) {  // memory mode never reaches the file side
+    if (run == 0) {  // memory mode: counted, and nothing to give
+        MemoryModeRefills++;
         InputCount = 0;
         return 0;
     }

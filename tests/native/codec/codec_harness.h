@@ -58,6 +58,10 @@ void EnsureWindow();
 // of capacity bytes that ends at an unmapped page (the decoder writes without bound, so the
 // caller sizes it; a decoder that wrote more would crash).
 int InflateInMemory(const Bytes& stream, Bytes* output, size_t capacity);
+// Refill calls made while memory mode was on (a memory-mode stream must never reach the
+// file side, not even for look-ahead past its end); counted from the start of the program.
+extern int MemoryModeRefills;
+
 // The file side's FlushOutput call with this number (1-based, per run) throws, the way a write
 // error or the user's abort leaves the decoder for good; 0 never.
 extern int AbortAtFlushCall;

@@ -165,8 +165,10 @@ TEST(EndOfInput, LookAheadPastTheEndIsHarmless) {
     const Bytes stream = w.Finish();
 
     Bytes out;
+    const int refillsBefore = MemoryModeRefills;
     ASSERT_EQ(InflateInMemory(stream, &out, 10), INFLATE_OK);
     EXPECT_TRUE(out == TextOf("aaab"));
+    EXPECT_EQ(MemoryModeRefills, refillsBefore) << "memory mode asked the file side for look-ahead";
     for (uint32_t blockSize : {1u, 2048u}) {
         FileSideRun file = InflateFileSide(stream, blockSize);
         EXPECT_EQ(file.result, INFLATE_OK);
