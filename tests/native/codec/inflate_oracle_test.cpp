@@ -117,8 +117,10 @@ TEST_P(ZlibOracle, DecodesEveryLevelAndStrategyExactly) {
             const Bytes stream = ZlibDeflate(data, level, strategy);
 
             Bytes memory;
+            const int refillsBefore = MemoryModeRefills;
             ASSERT_EQ(InflateInMemory(stream, &memory, data.size() + 1), INFLATE_OK);
             ASSERT_TRUE(memory == data) << "memory mode output differs";
+            EXPECT_EQ(MemoryModeRefills, refillsBefore);
 
             FileSideRun file = InflateFileSide(stream);
             ASSERT_EQ(file.result, INFLATE_OK);
