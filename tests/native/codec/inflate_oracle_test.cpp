@@ -104,6 +104,11 @@ const Shape Shapes[] = {
 
 const int Strategies[] = {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE, Z_FIXED};
 
+// Test names and CTest show a shape by its name, not as a dump of its bytes.
+void PrintTo(const Shape& shape, std::ostream* os) {
+    *os << shape.name;
+}
+
 class ZlibOracle : public ::testing::TestWithParam<Shape> {};
 
 TEST_P(ZlibOracle, DecodesEveryLevelAndStrategyExactly) {

@@ -340,6 +340,11 @@ const StreamCase Cases[] = {
      OK, TextOf("onmlkjihgfedcba")},
 };
 
+// Test names and CTest show a case by its name, not as a dump of its bytes.
+void PrintTo(const StreamCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class HandMadeStream : public ::testing::TestWithParam<StreamCase> {};
 
 TEST_P(HandMadeStream, GivesItsResultAndOutputInEveryMode) {
