@@ -3,6 +3,7 @@
 // own symbol after exactly its own length in bits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "codec/inflate.h"

@@ -5,6 +5,8 @@
 #include <string.h>
 #include <zlib.h>
 
+#include <algorithm>
+
 #include "codec/inflate.h"
 #include "codec_harness.h"
 #include "deflate_writer.h"
