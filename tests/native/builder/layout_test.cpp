@@ -235,3 +235,32 @@ TEST(StubShapes, DefaultStubBesideTheProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+// mksfx.exe of the win32 tree, run under Wine, writes the same bytes as the native mksfx and
+// refuses with the same line.
+TEST(WindowsBuild, SameOutputAsTheNativeProgram) {
+    std::string exe = *SFX_WIN32_BUILD_DIR ? std::string(SFX_WIN32_BUILD_DIR) + "/mksfx.exe" : std::string();
+    if (exe.empty() || !fileExists(exe)) GTEST_SKIP() << "the win32 tree has not built mksfx.exe yet";
+    if (!haveTool("wine")) GTEST_SKIP() << "wine is not installed";
+    std::string wineRun = std::string(SFX_ROOT_DIR) + "/tests/win32/wine-run.sh " + shellQuote(exe);
+    ScratchDir dir;
+    writeFile(dir / "stub.exe", makeFakeStub());
+    makeFixtureTree(dir / "tree");
+    ASSERT_EQ(run("zip -q -r -X -fz- - . | cat > ../in.zip", dir / "tree").status, 0);
+    const std::string options = " in.zip --stub stub.exe --folder . --message Hello --query --crc-from-sections -o ";
+    CommandResult native = runMksfx(options + "native.exe", dir.path());
+    ASSERT_EQ(native.status, 0) << native.err;
+    CommandResult windows = run(wineRun + options + "windows.exe", dir.path());
+    ASSERT_EQ(windows.status, 0) << windows.out << windows.err;
+    EXPECT_TRUE(readFile(dir / "native.exe") == readFile(dir / "windows.exe"));
+
+    writeText(dir / "text.zip", "not an archive");
+    CommandResult refused = run(wineRun + " text.zip --stub stub.exe -o x.exe", dir.path());
+    EXPECT_EQ(refused.status, 1);
+    refused.err.erase(std::remove(refused.err.begin(), refused.err.end(), '\r'), refused.err.end());  // text-mode line ends
+    EXPECT_EQ(refused.err, "mksfx: text.zip: not a ZIP archive (too short)\n");
+}
+
+}  // namespace
