@@ -8,6 +8,8 @@
 #include <tuple>
 
 #include "archive_makers.h"
+#include "builder/build_error.h"
+#include "builder/sfx_image.h"
 #include "fake_stub.h"
 #include "sfx_reader.h"
 #include "startup/sfx_header.h"
@@ -261,6 +263,27 @@ TEST(WindowsBuild, SameOutputAsTheNativeProgram) {
     EXPECT_EQ(refused.status, 1);
     refused.err.erase(std::remove(refused.err.begin(), refused.err.end(), '\r'), refused.err.end());  // text-mode line ends
     EXPECT_EQ(refused.err, "mksfx: text.zip: not a ZIP archive (too short)\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The result may not pass 4 GiB: checked on the plan, before a byte is written.
+TEST(StubShapes, ResultOver4GiBIsRefused) {
+    StubImage stub = prepareStub(makeFakeStub(), "stub.exe");
+    OutputPlan archive;
+    archive.addInput(0, 0xFFFFFFFFu - 0x700);  // never read: the plan is refused first
+    HeaderValues values;
+    try {
+        finishImage(stub, Bytes(5, 0), archive, values, "big.zip");
+        ADD_FAILURE() << "a self-extractor over 4 GiB was accepted";
+    } catch (const BuildError& e) {
+        EXPECT_STREQ(e.what(), "big.zip: the self-extractor would exceed 4 GiB");
+    }
+    OutputPlan fits;
+    fits.addInput(0, 0xF0000000u);
+    EXPECT_NO_THROW(finishImage(stub, Bytes(5, 0), fits, values, "big.zip"));
 }
 
 }  // namespace

@@ -257,6 +257,26 @@ INSTANTIATE_TEST_SUITE_P(Modes, SpanCommandTest, testing::Combine(testing::Bool(
                                     (std::get<1>(info.param) ? "_real_stub" : "_fake_stub");
                          });
 
+// A set that fits on one disk starts with the one-disk marker and is an ordinary archive: disk
+// numbers 0, offsets from the start of the self-extractor, unzip reads it.
+TEST(SpanCommand, SetThatFitsOnOneDisk) {
+    ScratchDir dir;
+    writeFile(dir / "stub.exe", makeFakeStub());
+    makeFixtureTree(dir / "tree");
+    ASSERT_EQ(run("zip -q -r -X ../in.zip .", dir / "tree").status, 0);
+    CommandResult r = runMksfx("in.zip -o setup.exe --stub stub.exe --span 10m --disks set --span-exe", dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(fileExists(dir / "set/disk2"));
+    Bytes exe = readFile(dir / "set/disk1/setup.EXE");
+    HeaderView h = readHeaderRecord(exe);
+    EXPECT_EQ(le32(exe, h.archiveOffset), 0x30304B50u);
+    WalkResult walk = walkSpannedSet({exe}, h.archiveOffset);
+    EXPECT_EQ(walk.failure, "");
+    EXPECT_EQ(walk.entries.size(), entriesOf(readFile(dir / "in.zip")).size());
+    CommandResult unzip = run("unzip -tq set/disk1/setup.EXE", dir.path());
+    EXPECT_EQ(unzip.status, 0) << unzip.out << unzip.err;
+}
+
 TEST(SpanCommand, Refusals) {
     ScratchDir dir;
     writeFile(dir / "stub.exe", makeFakeStub());
