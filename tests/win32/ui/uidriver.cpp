@@ -235,23 +235,27 @@ void SendKey(WORD key, bool up) {
     SendInput(1, &input, sizeof input);
 }
 
+// Waits until the program has dealt with everything it was sent and waits for input again.
+void WaitUntilIdle() {
+    if (Child.hProcess) WaitForInputIdle(Child.hProcess, DEADLINE_MS);
+}
+
 // Keys go to the foreground window's thread. Wine resets its key state from the X server's
 // keyboard whenever one of its windows gains the focus, which can undo a key sent just before;
-// so the key is sent again until the state has held for a while.
+// so the key is sent again until the state has held while the program was idle.
 void PressKey(WORD key, bool up) {
     if (MainDialog && GetForegroundWindow() != MainDialog) SetForegroundWindow(MainDialog);
-    DWORD start = GetTickCount(), heldSince = 0;
+    DWORD start = GetTickCount();
     for (;;) {
-        bool down = (GetAsyncKeyState(key) & 0x8000) != 0;
-        if (down != up) {
-            if (!heldSince) heldSince = GetTickCount();
-            if (GetTickCount() - heldSince >= 300) return;
-        } else {
-            heldSince = 0;
-            SendKey(key, up);
+        WaitUntilIdle();
+        if (((GetAsyncKeyState(key) & 0x8000) != 0) != up) {
+            Sleep(300);
+            WaitUntilIdle();
+            if (((GetAsyncKeyState(key) & 0x8000) != 0) != up) return;
         }
+        SendKey(key, up);
         if (GetTickCount() - start > DEADLINE_MS) Fail("the key state does not change");
-        Sleep(20);
+        Sleep(50);
     }
 }
 
@@ -292,6 +296,7 @@ void Run(const std::string& command, const std::string& rest) {
             if (GetTickCount() - start > DEADLINE_MS) Fail("the box did not go away");
             Sleep(POLL_MS);
         }
+        WaitUntilIdle();
     } else if (command == "quiet") {
         DWORD start = GetTickCount();
         while (GetTickCount() - start < (DWORD)number) {
