@@ -3,9 +3,12 @@
 #include "mount_drive.h"
 
 enum { POLL_MS = 20 };
+// A control of the self-extractor's main dialog (its folder field): that dialog is no box to
+// answer, it stays while the run asks for disks.
+const int MAIN_DIALOG_FOLDER_FIELD = 106;
 
-DiskSwapper::DiskSwapper(std::vector<DiskStep> script)
-    : script_(std::move(script)), thread_([this] { Watch(); }) {}
+DiskSwapper::DiskSwapper(std::vector<DiskStep> script, DWORD pid)
+    : script_(std::move(script)), pid_(pid), thread_([this] { Watch(); }) {}
 
 DiskSwapper::~DiskSwapper() {
     stop_ = true;
@@ -17,8 +20,8 @@ void DiskSwapper::Watch() {
     while (!stop_) {
         for (auto it = answered_.begin(); it != answered_.end();)
             it = IsWindow(*it) ? std::next(it) : answered_.erase(it);
-        for (HWND box : winetest::FindDialogs(GetCurrentProcessId()))
-            if (answered_.count(box) == 0) Answer(box);
+        for (HWND box : winetest::FindDialogs(pid_))
+            if (answered_.count(box) == 0 && GetDlgItem(box, MAIN_DIALOG_FOLDER_FIELD) == 0) Answer(box);
         Sleep(POLL_MS);
     }
 }
@@ -36,11 +39,21 @@ void DiskSwapper::Answer(HWND window) {
         box.pressed = s.button;
         next_ = step + 1;
     } else {
+        box.expected = false;
         box.pressed = winetest::DefaultButton(box);
         std::lock_guard<std::mutex> lock(mutex_);
         faults_.push_back("unexpected box: " + winetest::Describe(box));
     }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        seen_.push_back(winetest::Describe(box));
+    }
     winetest::PressButton(window, box.pressed);
+}
+
+std::vector<std::string> DiskSwapper::Seen() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return seen_;
 }
 
 std::string DiskSwapper::Finish(DWORD timeoutMs) {

@@ -1,4 +1,4 @@
-// A person at the disk drive: watches the boxes of this process from a thread of its own and
+// A person at the disk drive: watches the boxes of a process from a thread of its own and
 // answers each by script. A step may first put another disk into drive A: (redefine A: as the
 // step's folder) or change nothing, and then presses its button, the way one answers "Please
 // insert disk 2 in drive A:." by swapping the disk and pressing OK.
@@ -22,7 +22,8 @@ struct DiskStep {
 
 class DiskSwapper {
 public:
-    explicit DiskSwapper(std::vector<DiskStep> script);
+    // Watches process pid (default: this process) until Finish.
+    explicit DiskSwapper(std::vector<DiskStep> script, DWORD pid = GetCurrentProcessId());
     ~DiskSwapper();
     DiskSwapper(const DiskSwapper&) = delete;
     DiskSwapper& operator=(const DiskSwapper&) = delete;
@@ -31,16 +32,20 @@ public:
     // was answered and no other box appeared; else one line per fault. A box that is not the
     // next step is answered with its Cancel (else No, else first) button.
     std::string Finish(DWORD timeoutMs = 10000);
+    // One line per box seen so far: [title] text {buttons} icon -> pressed.
+    std::vector<std::string> Seen();
 
 private:
     void Watch();
     void Answer(HWND box);
 
     std::vector<DiskStep> script_;
+    DWORD pid_;
     std::atomic<size_t> next_{0};
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
     std::vector<std::string> faults_;
+    std::vector<std::string> seen_;
     std::set<HWND> answered_;
     std::thread thread_;
 };
