@@ -58,18 +58,27 @@ sfx_use_display() {
   export DISPLAY="$SFX_XVFB_DISPLAY"
 }
 
-# Creates and boots the prefix on first use. Several tests may get here at once: one creates
-# it, the others wait for it under the lock.
+# Creates and boots the prefix on first use, and applies the test settings once (again when
+# SFX_PREFIX_SETTINGS changes). Several tests may get here at once: one does the work, the others
+# wait for it under the lock.
+SFX_PREFIX_SETTINGS=3
 sfx_ensure_prefix() {
-  [ -f "$WINEPREFIX/.sfx-ready" ] && return 0
+  [ "$(cat "$WINEPREFIX/.sfx-ready" 2>/dev/null)" = "$SFX_PREFIX_SETTINGS" ] && return 0
   (
     flock -x -w 300 9 || exit 1
-    [ -f "$WINEPREFIX/.sfx-ready" ] && exit 0
-    # No Mono or Gecko installer dialog while the prefix is made.
-    WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1 8>&- 9>&-
+    [ "$(cat "$WINEPREFIX/.sfx-ready" 2>/dev/null)" = "$SFX_PREFIX_SETTINGS" ] && exit 0
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+      # No Mono or Gecko installer dialog while the prefix is made.
+      WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1 8>&- 9>&-
+    fi
     # A crashing test program must end, not wait for someone to close Wine's crash dialog.
     wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
       >/dev/null 2>&1 8>&- 9>&-
-    touch "$WINEPREFIX/.sfx-ready"
-  ) 9>>"$SFX_LOCKS/prefix" || { echo "wine-env: could not create $WINEPREFIX" >&2; exit 1; }
+    # No sound: every message box beeps, and without a sound device each beep waits seconds.
+    wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /d '' /f >/dev/null 2>&1 8>&- 9>&-
+    # Windows not managed by a window manager: the Xvfb has none, and Wine would wait two
+    # seconds for one at every window that closes.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 8>&- 9>&-
+    echo "$SFX_PREFIX_SETTINGS" >"$WINEPREFIX/.sfx-ready"
+  ) 9>>"$SFX_LOCKS/prefix" || { echo "wine-env: could not prepare $WINEPREFIX" >&2; exit 1; }
 }

@@ -6,17 +6,27 @@ namespace winetest {
 
 enum { POLL_MS = 20 };
 
+std::atomic<int> ActiveAnswerers{0};
+
 bool ExpectedBox::Matches(const BoxSeen& box) const {
     if (!title.empty() && box.title != title) return false;
     return substring ? box.text.find(text) != std::string::npos : box.text == text;
 }
 
 BoxAnswerer::BoxAnswerer(std::vector<ExpectedBox> script, DWORD pid)
-    : script_(std::move(script)), pid_(pid), thread_([this] { Watch(); }) {}
+    : script_(std::move(script)), pid_(pid) {
+    if (pid_ == GetCurrentProcessId()) ActiveAnswerers++;
+    thread_ = std::thread([this] { Watch(); });
+}
 
 BoxAnswerer::~BoxAnswerer() {
-    stop_ = true;
+    Stop();
+}
+
+void BoxAnswerer::Stop() {
+    if (stop_.exchange(true)) return;
     if (thread_.joinable()) thread_.join();
+    if (pid_ == GetCurrentProcessId()) ActiveAnswerers--;
 }
 
 void BoxAnswerer::Watch() {
@@ -56,8 +66,7 @@ void BoxAnswerer::Answer(HWND window) {
 std::string BoxAnswerer::Finish(DWORD timeoutMs) {
     DWORD start = GetTickCount();
     while (!Done() && GetTickCount() - start < timeoutMs) Sleep(POLL_MS);
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
+    Stop();
 
     std::string faults;
     for (const BoxSeen& box : seen_)

@@ -31,6 +31,10 @@ struct ExpectedBox {
     bool Matches(const BoxSeen& box) const;
 };
 
+// BoxAnswerers now watching this process. While there is none, the guard of every test program
+// (unattended_box_guard.cpp) answers any box that stays open, and fails the running test.
+extern std::atomic<int> ActiveAnswerers;
+
 class BoxAnswerer {
 public:
     // Watches process pid (default: this process) until Finish.
@@ -48,6 +52,7 @@ public:
     std::vector<BoxSeen> Seen() const;
 
 private:
+    void Stop();
     void Watch();
     void Answer(HWND window);
 
