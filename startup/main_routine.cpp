@@ -125,14 +125,15 @@ static void Initialise() {
     CheckArchiveEnd();
 }
 
-// Step 18: false when the user declined (No or Cancel).
+// Step 18: false when the user declined (No or Cancel). A box with OK alone cannot be
+// declined: Escape there counts as OK, also where the system reports it as IDCANCEL (Wine).
 static bool ShowStartupMessage() {
     uint32_t flags = SfxHeader.flags;
     const char* title = (flags & SFX_CAPTION) && Caption[0] ? Caption : AppTitle;
     UINT buttons = MB_OK;
     if (flags & SFX_STARTUP_QUERY) buttons = (flags & SFX_STARTUP_OKCANCEL) ? MB_OKCANCEL : MB_YESNO;
     int answer = MessageBoxA(0, StartupMessage, title, buttons | MB_TASKMODAL);
-    if (answer == IDNO || answer == IDCANCEL) return false;
+    if (buttons != MB_OK && (answer == IDNO || answer == IDCANCEL)) return false;
     LocalFree(StartupMessage);
     StartupMessage = 0;
     return true;

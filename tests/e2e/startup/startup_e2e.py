@@ -1,0 +1,211 @@
+#!/usr/bin/env python3
+"""Start-up of whole self-extractors under Wine: files made by mksfx, some of them damaged on
+purpose, run with boxbot.exe answering their boxes. Each refusal must show its exact text and
+end the program (exit code 0, no main dialog); a good file must reach the main dialog.
+
+    startup_e2e.py [CASE...]      (all cases when none is named)"""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+
+import sfxe2e
+from sfxe2e import (APP_TITLE, HEADER_CORRUPT, make_sfx, make_zip, patch_fields, read_field, run_sfx, work_dir)
+
+DAMAGED = ('Zip file is damaged, truncated, or has been changed since it was created.   '
+           'If you downloaded this file, try downloading again.')
+INCOMPLETE = 'This is an incomplete self-extractor;\nplease re-create the file and try again.'
+NEEDS_WIN32 = 'This 32-bit self-extracting Zip file requires Windows 95, 98 or NT'
+MAIN_DIALOG = '2~To unzip all files in'  # the intro text of the main dialog; 2 = Close
+
+WORK = work_dir()
+ARCHIVE = make_zip(os.path.join(WORK, 'sample.zip'), {
+    'readme.txt': b'Read me.\r\n' * 30,
+    'data/numbers.bin': bytes(range(256)) * 8,
+})
+
+
+def sfx(name, *options):
+    return make_sfx(ARCHIVE, os.path.join(WORK, name), '--stub', sfxe2e.STUB, *options)
+
+
+def flip(path, offset):
+    data = bytearray(open(path, 'rb').read())
+    data[offset] ^= 0x20
+    open(path, 'wb').write(data)
+
+
+def pe_offset(path):
+    return struct.unpack_from('<I', open(path, 'rb').read(), 60)[0]
+
+
+def icon_pixel(path):
+    """A byte of the 32x32 icon's pixels in .rsrc: part of the stub, never executed."""
+    data = open(path, 'rb').read()
+    header = data.find(struct.pack('<IiiHH', 40, 32, 64, 1, 4))
+    assert header > 0, 'icon image not found'
+    return header + 40 + 64 + 100
+
+
+def dos_stub_text(path):
+    """A byte of the DOS stub's message, inside the DOS header area before the PE header."""
+    at = open(path, 'rb').read().find(b'This program')
+    assert 0 < at < pe_offset(path)
+    return at + 5
+
+
+def section_name(path):
+    """A byte of the first section's name in the section table (the loader does not read it)."""
+    return pe_offset(path) + 248 + 2
+
+
+def expect(run, steps_text, icon=None, title=APP_TITLE, buttons=None):
+    """The run showed exactly the boxes whose texts are steps_text, then ended with code 0."""
+    assert run.status == 0, run
+    assert run.exit_code == 0, run
+    assert run.texts() == steps_text, run
+    for box in run.boxes[:1]:
+        assert box['title'] == title, box
+        if icon is not None:
+            assert box['icon'] == icon, box
+        if buttons is not None:
+            assert box['buttons'] == buttons, box
+
+
+# ---- cases ----
+
+def good_file_reaches_the_dialog():
+    exe = sfx('good.exe')
+    run = run_sfx(exe, [MAIN_DIALOG])
+    assert run.status == 0 and run.exit_code == 0, run
+    assert len(run.boxes) == 1 and 'good.exe' in run.boxes[0]['text'], run
+    assert any(b == '&Unzip' for b in run.boxes[0]['buttons']), run
+
+
+def info_switch_shows_the_info_text():
+    exe = sfx('info.exe', '--info', 'Made for the test.\nSecond line.')
+    for args in (['-info'], ['-auto', 'C:\\x-info']):
+        run = run_sfx(exe, ['ok=Made for the test.\nSecond line.'], args=args)
+        expect(run, ['Made for the test.\nSecond line.'], icon='none', buttons=['OK'])
+
+
+def flipped_stub_byte_is_header_corrupt():
+    for name, where in (('icon', icon_pixel), ('dosstub', dos_stub_text), ('section', section_name)):
+        exe = sfx('flip-%s.exe' % name)
+        flip(exe, where(exe))
+        expect(run_sfx(exe, ['ok=' + HEADER_CORRUPT]), [HEADER_CORRUPT], icon='icon')
+
+
+def flipped_config_byte_is_header_corrupt():
+    for options in ((), ('--crc-from-sections',)):
+        exe = sfx('flip-config.exe', '--info', 'some information', *options)
+        flip(exe, read_field(open(exe, 'rb').read(), 'configOffset') + 3)
+        expect(run_sfx(exe, ['ok=' + HEADER_CORRUPT]), [HEADER_CORRUPT], icon='icon')
+
+
+def crc_from_sections_ignores_the_headers_only():
+    exe = sfx('sections-dos.exe', '--crc-from-sections')
+    flip(exe, dos_stub_text(exe))
+    run = run_sfx(exe, [MAIN_DIALOG])
+    assert run.status == 0 and len(run.boxes) == 1, run
+
+    for name, where in (('icon', icon_pixel), ('section', section_name)):
+        exe = sfx('sections-%s.exe' % name, '--crc-from-sections')
+        flip(exe, where(exe))
+        expect(run_sfx(exe, ['ok=' + HEADER_CORRUPT]), [HEADER_CORRUPT], icon='icon')
+
+
+def no_crc_skips_the_self_check():
+    exe = sfx('nocrc.exe', '--no-crc')
+    flip(exe, icon_pixel(exe))
+    run = run_sfx(exe, [MAIN_DIALOG])
+    assert run.status == 0 and len(run.boxes) == 1, run
+
+
+def truncated_file_is_damaged():
+    exe = sfx('truncated.exe')
+    data = open(exe, 'rb').read()
+    end_record = read_field(data, 'endRecordOffset')
+    open(exe, 'wb').write(data[:end_record + 2])  # the end record's signature is cut
+    expect(run_sfx(exe, ['ok=' + DAMAGED]), [DAMAGED], icon='icon')
+
+
+def wrong_entry_point_is_damaged():
+    exe = sfx('entry.exe')
+    patch_fields(exe, entryPoint=read_field(open(exe, 'rb').read(), 'entryPoint') + 1)
+    expect(run_sfx(exe, ['ok=' + DAMAGED]), [DAMAGED], icon='icon')
+
+
+def incomplete_file_shows_message_0():
+    exe = sfx('incomplete.exe', '--info', 'info')
+    patch_fields(exe, completeMarker=0)
+    expect(run_sfx(exe, ['ok=' + INCOMPLETE]), [INCOMPLETE], icon='icon')
+    # "-info" is answered before the completeness check.
+    expect(run_sfx(exe, ['ok=info'], args=['-info']), ['info'])
+
+
+def old_windows_is_refused():
+    # Wine reports Windows 3.1 (Win32s: not NT, major version 3) to this program name only.
+    subprocess.run([sfxe2e.WINE_RUN, 'reg', 'add', 'HKCU\\Software\\Wine\\AppDefaults\\oldwin.exe',
+                    '/v', 'Version', '/d', 'win31', '/f'], check=True, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    exe = sfx('oldwin.exe')
+    expect(run_sfx(exe, ['ok=' + NEEDS_WIN32]), [NEEDS_WIN32], icon='none', buttons=['OK'])
+    # The same file under another name (the prefix's own version) goes on to the dialog.
+    shutil.copy(exe, os.path.join(WORK, 'newwin.exe'))
+    run = run_sfx(os.path.join(WORK, 'newwin.exe'), [MAIN_DIALOG])
+    assert run.status == 0 and len(run.boxes) == 1, run
+
+
+def startup_message_buttons_and_title():
+    cases = [
+        # options, flags patched in afterwards, answer, buttons, title, goes on
+        ((), None, 'ok', ['OK'], APP_TITLE, True),
+        ((), None, 'cancel', ['OK'], APP_TITLE, True),  # Escape (Cancel) on an OK-only box counts as OK
+        (('--query',), None, 'yes', ['&Yes', '&No'], APP_TITLE, True),
+        (('--query',), None, 'no', ['&Yes', '&No'], APP_TITLE, False),
+        (('--okcancel',), None, 'ok', ['OK', 'Cancel'], APP_TITLE, True),
+        (('--okcancel',), None, 'cancel', ['OK', 'Cancel'], APP_TITLE, False),
+        (('--caption', 'My Setup'), None, 'ok', ['OK'], 'My Setup', True),
+        (('--caption', 'My Setup', '--query'), None, 'no', ['&Yes', '&No'], 'My Setup', False),
+        # The OK/Cancel bit alone has no effect.
+        ((), sfxe2e.SFX_STARTUP_OKCANCEL, 'ok', ['OK'], APP_TITLE, True),
+        # A caption string without its flag is not used.
+        (('--caption', 'My Setup'), 0, 'ok', ['OK'], APP_TITLE, True),
+    ]
+    for number, (options, flags, answer, buttons, title, goes_on) in enumerate(cases):
+        exe = sfx('message%d.exe' % number, '--message', 'Read this first.', *options)
+        if flags is not None:
+            patch_fields(exe, flags=flags)
+        steps = ['%s=Read this first.' % answer] + ([MAIN_DIALOG] if goes_on else [])
+        run = run_sfx(exe, steps)
+        assert run.status == 0 and run.exit_code == 0, (number, run)
+        assert len(run.boxes) == len(steps), (number, run)
+        box = run.boxes[0]
+        assert box['buttons'] == buttons and box['title'] == title and box['icon'] == 'none', (number, box)
+
+
+CASES = [good_file_reaches_the_dialog, info_switch_shows_the_info_text, flipped_stub_byte_is_header_corrupt,
+         flipped_config_byte_is_header_corrupt, crc_from_sections_ignores_the_headers_only,
+         no_crc_skips_the_self_check, truncated_file_is_damaged, wrong_entry_point_is_damaged,
+         incomplete_file_shows_message_0, old_windows_is_refused, startup_message_buttons_and_title]
+
+
+def main():
+    wanted = sys.argv[1:]
+    failures = 0
+    for case in CASES:
+        if wanted and case.__name__ not in wanted:
+            continue
+        try:
+            case()
+            print('PASS', case.__name__)
+        except AssertionError as fault:
+            failures += 1
+            print('FAIL', case.__name__, fault)
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
