@@ -2,14 +2,18 @@
 """Checks the stub's PE image: i386 GUI program for Windows 4.0 (Windows 95 and NT 4 load it),
 entry point in its code, imports only from KERNEL32, USER32, GDI32 and ADVAPI32 and only
 functions on scripts/stub-allowed-imports.txt, the header record once and as the bare stub
-carries it, none of the five ZIP signatures whole, and only its icon (group 1, 32x32 and 16x16)
-as a resource.
+carries it, none of the five ZIP signatures whole, only its icon (group 1, 32x32 and 16x16)
+as a resource, and (when i686-w64-mingw32-objdump is there) no instruction that the processors
+Windows 95 runs on lack (CMOV, FCOMI, MMX, SSE).
 
     check-stub-image.py STUB.exe [ALLOWED_IMPORTS.txt]
 
 Prints every fault and exits 1 when there is one; exits 0 and prints the imports otherwise."""
 import os
+import re
+import shutil
 import struct
+import subprocess
 import sys
 
 MACHINE_I386 = 0x14C
@@ -98,6 +102,19 @@ class Image:
         return found
 
 
+# Mnemonics and registers of the Pentium Pro and later, with AT&T operand syntax.
+LATER_PROCESSORS = re.compile(r'\t(cmov|fcmov|fcomi|fucomi)\w*\s|%x?mm\d')
+
+
+def later_instructions(path):
+    """Lines of the stub's code that use instructions of later processors; None without objdump."""
+    objdump = shutil.which('i686-w64-mingw32-objdump')
+    if not objdump:
+        return None
+    listing = subprocess.run([objdump, '-d', path], stdout=subprocess.PIPE, check=True).stdout.decode()
+    return [line.strip() for line in listing.splitlines() if LATER_PROCESSORS.search(line)]
+
+
 def load_allowed(path):
     allowed = {}
     for line in open(path):
@@ -164,6 +181,9 @@ def check(path, allowed_path):
         sizes = sorted((group[6 + 14 * i] or 256) for i in range(count))
         if sizes != [16, 32]:
             faults.append('icon group holds sizes %r, expected 16 and 32' % sizes)
+    later = later_instructions(path)
+    for line in (later or [])[:10]:
+        faults.append('instruction the processors of Windows 95 lack: %s' % line)
     return faults, imports
 
 
