@@ -132,7 +132,7 @@ bool CheckEntryPoint() {
     uint8_t* buffer = static_cast<uint8_t*>(LocalAlloc(LPTR, PE_HEADERS_SIZE));
     if (!buffer) return false;
     bool same = false;
-    HFILE file = _lopen(SelfPath, OF_READ);
+    HFILE file = _lopen(SelfPath, OF_READ | OF_SHARE_DENY_NONE);  // beside ArchiveFile, which denies writing
     if (file != HFILE_ERROR) {
         if (_lread(file, buffer, DOS_HEADER_SIZE) == DOS_HEADER_SIZE) {
             uint32_t peOffset = ReadU32(buffer + DOS_PE_OFFSET_FIELD);

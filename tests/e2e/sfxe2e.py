@@ -127,16 +127,19 @@ class Run:
         return 'status %d, exit %r, boxes %r %s' % (self.status, self.exit_code, self.boxes, self.stderr)
 
 
-def run_sfx(exe, boxes=(), args=(), cmdline=None, timeout=60, cwd=None):
+def run_sfx(exe, boxes=(), args=(), cmdline=None, timeout=60, cwd=None, leave=()):
     """Runs exe under Wine with boxbot.exe answering its boxes by the steps in boxes ("ok",
     "yes=whole text", "no~part of text", ...). args are quoted for the program's command line;
-    cmdline, when given, is the whole command line exactly (the program's Windows path first)."""
+    cmdline, when given, is the whole command line exactly (the program's Windows path first).
+    Boxes whose text holds a part listed in leave are left alone (they end by themselves)."""
     log = os.path.join(os.path.dirname(os.path.abspath(exe)), 'boxbot-%d.log' % os.getpid())
     if os.path.exists(log):
         os.remove(log)
     command = [WINE_RUN, BOXBOT, '--timeout', str(timeout), '--log', winpath(log)]
     for step in boxes:
         command += ['--box', step]
+    for part in leave:
+        command += ['--leave', part]
     if cmdline is not None:
         command += ['--cmdline', cmdline]
     else:

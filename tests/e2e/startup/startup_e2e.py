@@ -186,10 +186,39 @@ def startup_message_buttons_and_title():
         assert box['buttons'] == buttons and box['title'] == title and box['icon'] == 'none', (number, box)
 
 
+def command_line_reaches_the_program():
+    exe = sfx('line.exe', '--info', 'the info')
+    name = sfxe2e.winpath(exe)
+    for line in ('"%s"-info' % name, '%s -info' % name, '"%s" /x -info' % name):
+        expect(run_sfx(exe, ['ok=the info'], cmdline=line), ['the info'])
+    run = run_sfx(exe, [MAIN_DIALOG], cmdline=name)  # no tail at all
+    assert run.status == 0 and len(run.boxes) == 1, run
+
+
+def auto_switch_unzips_into_the_folder_given():
+    exe = sfx('auto.exe')
+    quoted = os.path.join(WORK, 'out dir')
+    unquoted = os.path.join(WORK, 'out two')
+    name = sfxe2e.winpath(exe)
+    for line, folder in (('"%s" -auto "%s"' % (name, sfxe2e.winpath(quoted)), quoted),
+                         ('%s /AUTO %s' % (name, sfxe2e.winpath(unquoted)), unquoted)):
+        run = run_sfx(exe, [], cmdline=line, leave=['To unzip all files in'])
+        assert run.status == 0 and run.exit_code == 0, run
+        assert open(os.path.join(folder, 'readme.txt'), 'rb').read() == b'Read me.\r\n' * 30, line
+        assert open(os.path.join(folder, 'data', 'numbers.bin'), 'rb').read() == bytes(range(256)) * 8, line
+
+    # -noauto keeps a file made with --auto at its dialog.
+    exe = sfx('noauto.exe', '--auto', '--folder', sfxe2e.winpath(os.path.join(WORK, 'never')))
+    run = run_sfx(exe, [MAIN_DIALOG], args=['-noauto'])
+    assert run.status == 0 and len(run.boxes) == 1, run
+    assert not os.path.exists(os.path.join(WORK, 'never')), 'unzipped despite -noauto'
+
+
 CASES = [good_file_reaches_the_dialog, info_switch_shows_the_info_text, flipped_stub_byte_is_header_corrupt,
          flipped_config_byte_is_header_corrupt, crc_from_sections_ignores_the_headers_only,
          no_crc_skips_the_self_check, truncated_file_is_damaged, wrong_entry_point_is_damaged,
-         incomplete_file_shows_message_0, old_windows_is_refused, startup_message_buttons_and_title]
+         incomplete_file_shows_message_0, old_windows_is_refused, startup_message_buttons_and_title,
+         command_line_reaches_the_program, auto_switch_unzips_into_the_folder_given]
 
 
 def main():

@@ -1,14 +1,16 @@
 // boxbot: runs a Windows program and answers its dialog boxes by script, for end-to-end tests of
 // whole self-extractors.
 //
-//   boxbot.exe [--timeout SECONDS] [--log FILE] [--box STEP]... -- PROGRAM [ARGS...]
+//   boxbot.exe [--timeout SECONDS] [--log FILE] [--box STEP]... [--leave TEXT]... -- PROGRAM [ARGS...]
 //   boxbot.exe [options] --cmdline "PROGRAM ARGS"     (the command line exactly as given)
 //
 // STEP is BUTTON, BUTTON=TEXT (the box's whole text) or BUTTON~TEXT (a part of it); BUTTON is ok,
 // cancel, yes, no, abort, retry, ignore or a control id. Boxes are answered in order; a box that
 // does not match the next step is answered with Cancel, No or its first button and counts as a
-// fault. Every box is written as one JSON line {"title", "text", "buttons", "icon", "pressed",
-// "expected"}, then {"exit": CODE} or {"timeout": true}, to FILE or stdout.
+// fault. A box whose text holds a --leave TEXT is neither answered nor counted (a dialog that
+// ends by itself, such as the main dialog in auto mode). Every box is written as one JSON line
+// {"title", "text", "buttons", "icon", "pressed", "expected"}, then {"exit": CODE} or
+// {"timeout": true}, to FILE or stdout.
 //
 // Exit status: 0 the program ended, every step was used and nothing unexpected appeared;
 // 1 a fault (described on stderr); 2 bad usage or the program did not start; 3 timeout (the
@@ -29,7 +31,7 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: boxbot [--timeout SECONDS] [--log FILE] [--box BUTTON[=TEXT|~TEXT]]... "
+                 "usage: boxbot [--timeout SECONDS] [--log FILE] [--box BUTTON[=TEXT|~TEXT]]... [--leave TEXT]... "
                  "(-- PROGRAM [ARGS...] | --cmdline LINE)\n");
     return 2;
 }
@@ -75,7 +77,7 @@ std::string Json(const std::string& text) {
 std::string JsonLine(const BoxSeen& box) {
     std::string line = "{\"title\": " + Json(box.title) + ", \"text\": " + Json(box.text) + ", \"buttons\": [";
     for (size_t i = 0; i < box.buttons.size(); ++i) line += (i ? ", " : "") + Json(box.buttons[i].text);
-    line += "], \"icon\": " + Json(box.icon) + ", \"pressed\": " + Json(winetest::ButtonName(box.pressed)) +
+    line += "], \"icon\": " + Json(box.icon) + ", \"pressed\": " + Json(box.pressed ? winetest::ButtonName(box.pressed) : "") +
             ", \"expected\": " + (box.expected ? "true" : "false") + "}";
     return line;
 }
@@ -101,6 +103,7 @@ int main(int argc, char** argv) {
     DWORD timeoutMs = 30000;
     std::string logPath, commandLine;
     std::vector<ExpectedBox> script;
+    std::vector<std::string> leaveAlone;
     int i = 1;
     for (; i < argc; ++i) {
         std::string option = argv[i];
@@ -116,6 +119,8 @@ int main(int argc, char** argv) {
             logPath = value;
         } else if (option == "--cmdline") {
             commandLine = value;
+        } else if (option == "--leave") {
+            leaveAlone.push_back(value);
         } else if (option == "--box") {
             ExpectedBox box;
             if (!ParseStep(value, &box)) return Usage();
@@ -137,7 +142,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    winetest::BoxAnswerer answerer(script, process.dwProcessId);
+    winetest::BoxAnswerer answerer(script, process.dwProcessId, leaveAlone);
     bool timedOut = WaitForSingleObject(process.hProcess, timeoutMs) == WAIT_TIMEOUT;
     DWORD exitCode = 0;
     if (timedOut) {

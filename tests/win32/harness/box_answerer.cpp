@@ -13,8 +13,8 @@ bool ExpectedBox::Matches(const BoxSeen& box) const {
     return substring ? box.text.find(text) != std::string::npos : box.text == text;
 }
 
-BoxAnswerer::BoxAnswerer(std::vector<ExpectedBox> script, DWORD pid)
-    : script_(std::move(script)), pid_(pid) {
+BoxAnswerer::BoxAnswerer(std::vector<ExpectedBox> script, DWORD pid, std::vector<std::string> leaveAlone)
+    : script_(std::move(script)), pid_(pid), leaveAlone_(std::move(leaveAlone)) {
     if (pid_ == GetCurrentProcessId()) ActiveAnswerers++;
     thread_ = std::thread([this] { Watch(); });
 }
@@ -51,6 +51,13 @@ void BoxAnswerer::Watch() {
 
 void BoxAnswerer::Answer(HWND window) {
     BoxSeen box = ReadBox(window);
+    for (const std::string& part : leaveAlone_)
+        if (box.text.find(part) != std::string::npos) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            answered_.insert(window);
+            seen_.push_back(box);
+            return;
+        }
     size_t step = next_;
     box.expected = step < script_.size() && script_[step].Matches(box);
     box.pressed = box.expected ? script_[step].button : DefaultButton(box);

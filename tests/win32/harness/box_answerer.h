@@ -37,8 +37,11 @@ extern std::atomic<int> ActiveAnswerers;
 
 class BoxAnswerer {
 public:
-    // Watches process pid (default: this process) until Finish.
-    explicit BoxAnswerer(std::vector<ExpectedBox> script, DWORD pid = GetCurrentProcessId());
+    // Watches process pid (default: this process) until Finish. Boxes whose text holds one of
+    // leaveAlone are recorded but neither answered nor counted against the script (a dialog that
+    // ends by itself, such as the main dialog in auto mode).
+    explicit BoxAnswerer(std::vector<ExpectedBox> script, DWORD pid = GetCurrentProcessId(),
+                         std::vector<std::string> leaveAlone = {});
     ~BoxAnswerer();
     BoxAnswerer(const BoxAnswerer&) = delete;
     BoxAnswerer& operator=(const BoxAnswerer&) = delete;
@@ -58,6 +61,7 @@ private:
 
     std::vector<ExpectedBox> script_;
     DWORD pid_;
+    std::vector<std::string> leaveAlone_;
     std::atomic<size_t> next_{0};
     std::atomic<bool> stop_{false};
     mutable std::mutex mutex_;
