@@ -9,49 +9,11 @@
 #include "startup/sfx_header.h"
 #include "startup/shared_state.h"
 
-enum { ZIP64_EXTRA_ID = 0x0001, SIZE_IN_ZIP64_EXTRA = 0xFFFFFFFF };
-
 static void ReadLocalHeaderRecord() {
     if (ReadExact(&LocalHeader, sizeof LocalHeader)) return;
     if (!SpannedSet) ReadError(READ_LOCAL_HEADER);
     ChangeDisk((uint16_t)(CurrentDisk + 1), SpanFilesAreExe);
     if (!ReadExact(&LocalHeader, sizeof LocalHeader)) ReadError(READ_LOCAL_HEADER_NEXT_DISK);
-}
-
-// Reads the entry's extra field where the header's sizes stand in it: an entry written from a
-// stream of unknown length (zip fed from a pipe) carries 0xFFFFFFFF in a size field and the true
-// 64-bit size in the Zip64 record (id 1: the uncompressed size, then the compressed size, each
-// present only when its header field is 0xFFFFFFFF). Sizes of 4 GiB or more cannot be extracted.
-// Every other extra field is skipped unread.
-static void ReadExtraField() {
-    uint32_t left = LocalHeader.extraLength;
-    bool sizesInExtra = LocalHeader.uncompressedSize == SIZE_IN_ZIP64_EXTRA ||
-                        LocalHeader.compressedSize == SIZE_IN_ZIP64_EXTRA;
-    while (sizesInExtra && left >= 4) {
-        uint16_t field[2];   // id, data size
-        if (!ReadExact(field, sizeof field)) ReadError(READ_LOCAL_HEADER);
-        left -= 4;
-        uint32_t size = field[1] < left ? field[1] : left;
-        left -= size;
-        if (field[0] != ZIP64_EXTRA_ID) {
-            SkipForward(size);
-            continue;
-        }
-        uint32_t values[4] = { 0, 0, 0, 0 };   // two 64-bit sizes, low half first
-        uint32_t taken = size < sizeof values ? size : sizeof values;
-        if (!ReadExact(values, taken)) ReadError(READ_LOCAL_HEADER);
-        SkipForward(size - taken);
-        uint32_t* const sizes[2] = { &LocalHeader.uncompressedSize, &LocalHeader.compressedSize };
-        uint32_t used = 0;
-        for (uint32_t* field32 : sizes) {
-            if (*field32 != SIZE_IN_ZIP64_EXTRA) continue;
-            if (used + 8 > taken || values[used / 4 + 1] != 0) FatalError(CatalogueText(MSG_INVALID_HEADER));
-            *field32 = values[used / 4];
-            used += 8;
-        }
-        sizesInExtra = false;
-    }
-    SkipForward(left);
 }
 
 // Refuses, before any folder or file is made for it, an entry name that could land outside the
@@ -90,7 +52,7 @@ void ReadLocalHeader() {
     // A nameless entry has no output path and no last character to tell a folder by.
     if (length == 0) FatalError(CatalogueText(MSG_INVALID_HEADER));
     ReadName(length, EntryName);
-    ReadExtraField();
+    SkipForward(LocalHeader.extraLength);
 
     CopyText(CurrentFileName, EntryName, sizeof CurrentFileName);
     RefuseUnsafeName(length);

@@ -37,23 +37,6 @@ static bool IsSignature(const uint8_t* read, const uint8_t* signature) {
     return BytesEqual(read, signature, 4);
 }
 
-// The Zip64 end record (P K 6 6) and its locator (P K 6 7) stand between the central directory
-// and the end record of an archive written from a stream of unknown length. Their "PK" is taken
-// from a completed signature, so that the image holds neither signature whole either.
-enum { ZIP64_END_RECORD = 6, ZIP64_LOCATOR = 7, ZIP64_LOCATOR_SIZE = 16 };
-
-static bool IsZip64Record(const uint8_t* read, uint8_t kind) {
-    return BytesEqual(read, LocalHeaderSignature, 2) && read[2] == 6 && read[3] == kind;
-}
-
-// The Zip64 end record begins with the 64-bit size of the rest of it.
-static void SkipZip64EndRecord() {
-    uint32_t size[2];
-    if (!ReadExact(size, sizeof size)) ReadError(READ_END_RECORD);
-    if (size[1] != 0) FatalError(CatalogueText(MSG_INVALID_HEADER));
-    SkipForward(size[0]);
-}
-
 // Format notes: on a spanned set a signature cut by the end of a disk is read again whole from
 // the next disk's file (what the short read got is dropped), and unknown bytes are passed over
 // four at a time. In a single archive anything unknown between records, like the data-descriptor
@@ -78,10 +61,6 @@ void WalkRecords() {
             return;
         } else if (IsSignature(signature, OneDiskSpanMarker)) {
             // the marker of a set that fitted on one disk: nothing to do
-        } else if (IsZip64Record(signature, ZIP64_END_RECORD)) {
-            SkipZip64EndRecord();
-        } else if (IsZip64Record(signature, ZIP64_LOCATOR)) {
-            SkipForward(ZIP64_LOCATOR_SIZE);
         } else if (!SpannedSet) {
             FatalError(CatalogueText(MSG_INVALID_HEADER));
         }

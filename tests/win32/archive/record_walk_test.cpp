@@ -1,0 +1,129 @@
+// The walk over the records: what ends a run with which message and result, read errors with
+// their codes, and the records that are passed over.
+#include "extraction_test.h"
+
+#include "startup/errors.h"
+#include "startup/recovery.h"
+#include "startup/sfx_header.h"
+#include "tests/win32/harness/recovery_call.h"
+#include "startup/shared_state.h"
+
+namespace {
+
+using RecordWalk = ExtractionTest;
+
+// Archives cut inside each kind of record (bare ZIP files: the building tool refuses them).
+struct ReadErrorCase {
+    const char* fixture;
+    int code;
+    const char* extractedBefore;   // a file written before the failing read, or ""
+};
+
+const ReadErrorCase ReadErrorCases[] = {
+    {"cut_name.zip", 1, ""},
+    {"cut_data.zip", 2, ""},                 // the deflated entry's data runs out: no endless output
+    {"cut_local_header.zip", 4, ""},
+    {"cut_central.zip", 6, "one.txt"},
+    {"cut_end_record.zip", 7, "one.txt"},
+    {"cut_signature.zip", 9, "one.txt"},
+    {"cut_encryption_header.zip", 14, ""},
+};
+
+class ReadErrors : public RecordWalk, public testing::WithParamInterface<ReadErrorCase> {};
+
+TEST_P(ReadErrors, EndTheRunWithMessage36AndTheirCode) {
+    const ReadErrorCase& c = GetParam();
+    OpenArchiveFile(FixturePath(c.fixture));   // SelfPath names the file in the message
+    EXPECT_EQ(2, Extract(c.fixture, {ErrorBox(ReadErrorText(c.code))}, "secret"));
+    ASSERT_EQ(1u, seen_.size());
+    EXPECT_EQ("error", seen_[0].icon);
+    EXPECT_EQ("Brovik Self-Extractor", seen_[0].title);
+    if (*c.extractedBefore) {
+        EXPECT_EQ(5000u, ReadFileBytes(Out(c.extractedBefore)).size());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, ReadErrors, testing::ValuesIn(ReadErrorCases),
+                         [](const testing::TestParamInfo<ReadErrorCase>& info) { return "code" + std::to_string(info.param.code); });
+
+// Records that end a single archive: the file listed was written before.
+struct InvalidCase {
+    const char* fixture;
+    const char* text;
+    std::string extractedBefore;
+};
+
+const char kNameTooLong[] =
+    "Zip contains filenames longer than are allowed by\nWindows. Brovik Self-Extractor cannot process this\nZip file.";
+
+const InvalidCase InvalidCases[] = {
+    {"junk.zip", kInvalidHeader, "first.txt"},                 // two bytes between two entries
+    {"descriptor_signature.zip", kInvalidHeader, ""},          // 50 4B 07 08 where a record starts
+    {"name_empty.zip", kInvalidHeader, ""},                    // an entry without a name
+    {"name201.zip", kNameTooLong, ""},
+    {"central201.zip", kNameTooLong, std::string(196, 'n') + ".txt"},   // its local name has 200
+};
+
+class InvalidRecords : public RecordWalk, public testing::WithParamInterface<InvalidCase> {};
+
+TEST_P(InvalidRecords, EndTheRunWithTheirMessage) {
+    const InvalidCase& c = GetParam();
+    UseShortDestination("invalid");   // room for the name of 200 bytes
+    EXPECT_EQ(2, Extract(c.fixture, {ErrorBox(c.text)}));
+    if (!c.extractedBefore.empty()) {
+        EXPECT_TRUE(FileExists(Out(c.extractedBefore))) << c.extractedBefore;
+    } else {
+        EXPECT_EQ("", ListFolder(destination_));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, InvalidRecords, testing::ValuesIn(InvalidCases));
+
+TEST_F(RecordWalk, NameOf200BytesIsAccepted) {
+    UseShortDestination("name200");
+    EXPECT_EQ(0, Extract("name200.exe"));
+    EXPECT_EQ("x", ReadFileBytes(Out(std::string(196, 'n') + ".txt")));
+}
+
+TEST_F(RecordWalk, ArchiveWithOnlyTheEndRecordCompletesWithoutFiles) {
+    EXPECT_EQ(0, Extract("only_end.exe"));
+    EXPECT_FALSE(FolderExists(destination_));
+    EXPECT_EQ(0u, FilesDone);
+}
+
+TEST_F(RecordWalk, OneDiskSpanningMarkerIsPassedOver) {
+    EXPECT_EQ(0, Extract("span_marker.zip"));
+    EXPECT_EQ(5000u, ReadFileBytes(Out("one.txt")).size());
+}
+
+TEST_F(RecordWalk, FailedSeekToTheArchiveStartIsMessage37) {
+    ASSERT_TRUE(OpenArchiveFile(FixturePath("one.exe")));
+    SfxHeader.archiveOffset = 0x80000000;   // a position _llseek cannot reach
+    PrepareRun(destination_, false, "");
+    EXPECT_EQ(2, RunWithBoxes({ErrorBox("I/O error on file.  Possible cause: file transfer error.")}));
+    EXPECT_FALSE(FolderExists(destination_));
+}
+
+// The run's recovery point is active only while it runs: afterwards the one that was active
+// before it is again, and a fatal error after the run returns there, not into the ended run.
+TEST_F(RecordWalk, RunRestoresTheOuterRecoveryPoint) {
+    RecoveryPoint* outer = nullptr;
+    RecoveryPoint* afterFailedRun = nullptr;
+    RecoveryPoint* afterRun = nullptr;
+    int code = winetest::CallWithRecoveryPoint([&] {
+        outer = ActiveRecoveryPoint;
+        EXPECT_EQ(2, Extract("junk.zip", {ErrorBox(kInvalidHeader)}));
+        afterFailedRun = ActiveRecoveryPoint;
+        EXPECT_EQ(0, Extract("two.exe", {}, "", true));
+        afterRun = ActiveRecoveryPoint;
+        EXPECT_FALSE(RunBusy);
+        winetest::BoxAnswerer boxes({ErrorBox("after the run")});
+        FatalError("after the run");
+    });
+    EXPECT_EQ(2, code);
+    EXPECT_NE(nullptr, outer);
+    EXPECT_EQ(outer, afterFailedRun);
+    EXPECT_EQ(outer, afterRun);
+}
+
+}  // namespace
