@@ -37,16 +37,23 @@ void MakeCloseDefault(HWND dialog) {
     SendDlgItemMessageA(dialog, IDCANCEL, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
 }
 
+// Shows why the folder text is refused and puts the caret back into the folder field: the
+// button that had the focus is disabled while the box is up, so the focus would be lost.
+void RefuseFolder(HWND dialog, const char* reason) {
+    ShowBox(reason, MB_ICONERROR);
+    SendMessageA(dialog, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(dialog, IDC_FOLDER_FIELD), TRUE);
+}
+
 // Reads the checkbox and the folder field; false (after its error box) when the folder is unusable.
 bool ReadChoices(HWND dialog) {
     OverwriteWithoutPrompt = IsDlgButtonChecked(dialog, IDC_OVERWRITE) == BST_CHECKED;
     GetDlgItemTextA(dialog, IDC_FOLDER_FIELD, DestinationFolder, sizeof DestinationFolder);
     if (DestinationFolder[0] == 0) {
-        ShowBox(CatalogueText(MSG_NO_FOLDER), MB_ICONERROR);
+        RefuseFolder(dialog, CatalogueText(MSG_NO_FOLDER));
         return false;
     }
     if (HasForbiddenSeparator(DestinationFolder)) {
-        ShowBox(UnsupportedFolderText, MB_ICONERROR);
+        RefuseFolder(dialog, UnsupportedFolderText);
         return false;
     }
     return true;

@@ -50,8 +50,8 @@ def group_dialog(work):
         'set 106 ' + winpath(out), 'click 1', 'box 1', 'read 109', 'state 1',
         # Again, now overwriting without questions.
         'click 102', 'click 1', 'box 1', 'state 1',
-        # An empty folder field is refused; the dialog stays.
-        'set 106', 'click 1', 'box 1', 'state 1', 'read 109',
+        # An empty folder field is refused; the dialog stays, ready for typing.
+        'set 106', 'click 1', 'box 1', 'state 1', 'read 109', 'focus',
         'click 2', 'exit',
     ])
     check_equal(lines, [
@@ -69,6 +69,7 @@ def group_dialog(work):
         box_line(catalogue(17)),
         '1: exists=1 visible=1 enabled=1 checked=0',
         '109: ' + files_unzipped(4),  # the refusal comes before the status line is cleared
+        'focus: 106',
         'exit: 0',
     ], 'dialog, two runs and an empty folder')
     same_tree(out, archive)
@@ -180,12 +181,17 @@ def group_meter(work):
     # The run stops at the question about second.txt, half way through: the meter is up by then.
     lines = drive([
         'launch ' + winpath(exe), 'main', 'shot ' + main_shot, 'set 106 ' + winpath(out), 'watch 201', 'click 1',
-        'movebox 0 0', 'sleep 300', 'watched', 'pixels 201', 'shot ' + shot, 'box 6', 'box 1', 'click 2', 'exit',
+        'movebox 0 0', 'sleep 300', 'watched', 'pixels 201', 'shot ' + shot, 'box 6', 'box 1',
+        # The result goes to the status line, which is back in the band the meter took.
+        'state 201', 'state 109', 'read 109', 'click 2', 'exit',
     ])
     check_equal(lines[1], 'watched 201: seen=1', 'the meter shows from the start')
     check_equal(lines[3:], [
         box_line(catalogue(16).replace('%s', winpath(os.path.join(out, 'second.txt')))),
         box_line(files_unzipped(3)),
+        '201: exists=1 visible=0 enabled=1 checked=0',
+        '109: exists=1 visible=1 enabled=1 checked=0',
+        '109: ' + files_unzipped(3),
         'exit: 0',
     ], 'large archive')
     pixels = parse_pixels(lines[2])

@@ -6,6 +6,7 @@ import re
 import shutil
 import subprocess
 import sys
+import tempfile
 
 from sfxe2e import APP_TITLE, MKSFX, ROOT, STUB, WIN32, WINE_RUN, winpath  # noqa: F401 (re-exported)
 
@@ -83,18 +84,29 @@ def make_sfx(archive, exe, *options):
     return exe
 
 
-def drive(script, env=None, expect_fail=False):
-    """Runs uidriver with the script lines; returns what it printed, one string per line."""
+def drive(script, env=None):
+    """Runs uidriver with the script lines; returns what it printed, one string per line.
+
+    Its output goes through files, not pipes: a Wine process that starts with it (the desktop's
+    explorer.exe on a fresh wineserver) keeps inherited pipe ends open long after it ended."""
     run_env = dict(os.environ)
     run_env.update(env or {})
-    data = '\n'.join(script) + '\n'
-    result = subprocess.run([WINE_RUN, DRIVER], input=data.encode('latin-1'), capture_output=True, env=run_env,
-                            timeout=180)
-    out = result.stdout.decode('latin-1').replace('\r', '').splitlines()
-    if result.returncode != 0 and not expect_fail:
-        raise TestFailure('uidriver failed (%d):\n%s\n%s' % (result.returncode, '\n'.join(out),
-                                                            result.stderr.decode('latin-1')))
-    return out
+    with tempfile.TemporaryFile() as script_file, tempfile.TemporaryFile() as out, \
+            tempfile.TemporaryFile() as err:
+        script_file.write(('\n'.join(script) + '\n').encode('latin-1'))
+        script_file.seek(0)
+        try:
+            returncode = subprocess.run([WINE_RUN, DRIVER], stdin=script_file, stdout=out, stderr=err,
+                                        env=run_env, timeout=180).returncode
+        except subprocess.TimeoutExpired:
+            returncode = 'timeout'
+        out.seek(0)
+        err.seek(0)
+        lines = out.read().decode('latin-1').replace('\r', '').splitlines()
+        if returncode != 0:
+            raise TestFailure('uidriver failed (%s):\n%s\n%s' % (returncode, '\n'.join(lines),
+                                                                 err.read().decode('latin-1')))
+    return lines
 
 
 def same_tree(unzipped, archive, password=None, skip=()):

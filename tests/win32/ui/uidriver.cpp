@@ -8,6 +8,7 @@
 //   dialog TITLE                  wait for a dialog with exactly this title; it becomes the current dialog
 //   read ID                       "ID: text" of a control of the current dialog
 //   state ID                      "ID: exists= visible= enabled= checked="
+//   focus                         "focus: ID" of the control that has the keyboard focus (0: none)
 //   set ID TEXT                   put TEXT into a control (the rest of the line; may be empty)
 //   click ID                      press a button (posted, so a long command does not block us)
 //   box BUTTON                    wait for a message box, print "box: title | text", press BUTTON (an id)
@@ -280,6 +281,11 @@ void Run(const std::string& command, const std::string& rest) {
         std::printf("%d: exists=%d visible=%d enabled=%d checked=%d\n", number, control != 0,
                     control && IsWindowVisible(control), control && IsWindowEnabled(control),
                     control && SendMessageA(control, BM_GETCHECK, 0, 0) == BST_CHECKED);
+    } else if (command == "focus") {
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof info;
+        GetGUIThreadInfo(GetWindowThreadProcessId(Current, 0), &info);
+        std::printf("focus: %d\n", info.hwndFocus ? GetDlgCtrlID(info.hwndFocus) : 0);
     } else if (command == "set") {
         size_t space = rest.find(' ');
         std::string text = space == std::string::npos ? "" : rest.substr(space + 1);
