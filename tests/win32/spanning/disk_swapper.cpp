@@ -7,12 +7,18 @@ enum { POLL_MS = 20 };
 // answer, it stays while the run asks for disks.
 const int MAIN_DIALOG_FOLDER_FIELD = 106;
 
-DiskSwapper::DiskSwapper(std::vector<DiskStep> script, DWORD pid)
-    : script_(std::move(script)), pid_(pid), thread_([this] { Watch(); }) {}
+// While it watches its own process, the test harness's guard against unanswered boxes stands back.
+DiskSwapper::DiskSwapper(std::vector<DiskStep> script, DWORD pid) : script_(std::move(script)), pid_(pid) {
+    if (pid_ == GetCurrentProcessId()) winetest::ActiveAnswerers++;
+    thread_ = std::thread([this] { Watch(); });
+}
 
-DiskSwapper::~DiskSwapper() {
-    stop_ = true;
+DiskSwapper::~DiskSwapper() { Stop(); }
+
+void DiskSwapper::Stop() {
+    if (stop_.exchange(true)) return;
     if (thread_.joinable()) thread_.join();
+    if (pid_ == GetCurrentProcessId()) winetest::ActiveAnswerers--;
 }
 
 // A box counts as new until its window is gone, so each box is answered exactly once.
@@ -59,8 +65,7 @@ std::vector<std::string> DiskSwapper::Seen() {
 std::string DiskSwapper::Finish(DWORD timeoutMs) {
     DWORD start = GetTickCount();
     while (next_ < script_.size() && GetTickCount() - start < timeoutMs) Sleep(POLL_MS);
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
+    Stop();
     std::string report;
     for (const std::string& fault : faults_) report += fault + "\n";
     for (size_t step = next_; step < script_.size(); ++step)

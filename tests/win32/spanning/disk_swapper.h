@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/win32/harness/box_answerer.h"
 #include "tests/win32/harness/box_reader.h"
 
 struct DiskStep {
@@ -36,6 +37,7 @@ public:
     std::vector<std::string> Seen();
 
 private:
+    void Stop();
     void Watch();
     void Answer(HWND box);
 

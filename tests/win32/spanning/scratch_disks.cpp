@@ -118,18 +118,3 @@ void CopyFiles(const std::string& from, const std::string& to) {
     } while (FindNextFileA(search, &found));
     FindClose(search);
 }
-
-void UseUnmanagedWindows() {
-    char self[MAX_PATH];
-    DWORD n = GetModuleFileNameA(0, self, sizeof self);
-    if (n == 0 || n >= sizeof self) return;
-    const char* name = self;
-    for (const char* p = self; *p; p++)
-        if (*p == '\\' || *p == '/') name = p + 1;
-    std::string key = std::string("Software\\Wine\\AppDefaults\\") + name + "\\X11 Driver";
-    HKEY handle;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, 0, 0, KEY_SET_VALUE, 0, &handle, 0) != ERROR_SUCCESS)
-        return;
-    RegSetValueExA(handle, "Managed", 0, REG_SZ, (const BYTE*)"N", 2);
-    RegCloseKey(handle);
-}

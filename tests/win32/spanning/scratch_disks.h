@@ -17,8 +17,3 @@ std::string ReadWholeFile(const std::string& path);
 void CopyFiles(const std::string& from, const std::string& to);
 // Removes a folder and everything below it.
 void RemoveTree(const std::string& windowsPath);
-
-// Wine without a window manager waits up to two seconds for every closed window to be withdrawn
-// by one; this program's windows are made unmanaged (a per-program setting of the prefix), so a
-// message box closes at once. Call before the first window is created.
-void UseUnmanagedWindows();

@@ -52,9 +52,6 @@ int CountDisks(const std::string& setFolder) {
 
 char PasswordText[64];
 
-// Before gtest's main creates anything.
-const bool kUnmanaged = (UseUnmanagedWindows(), true);
-
 class SpannedRun : public testing::Test {
 protected:
     void SetUp() override {
