@@ -2,7 +2,9 @@
 # the one-time creation of the prefix, and the clean-up by the last user.
 #
 #   SFX_WINEPREFIX   prefix to use (default: <repo>/build/wineprefix)
-#   SFX_XVFB_DISPLAY display of the private Xvfb used when DISPLAY is not set (default :87)
+#   SFX_XVFB_DISPLAY display of the private Xvfb used when DISPLAY is not set (default: a number
+#                    from 100 to 599 derived from the prefix's path, so that checkouts and
+#                    prefixes side by side do not share one)
 #
 # Users: every wine-run.sh and wine-session.sh holds a shared lock on $SFX_LOCKS/users (fd 8)
 # while it runs. The last one to leave (the one that then gets the lock exclusively) stops the
@@ -15,7 +17,7 @@ SFX_REPO="$(cd "$SFX_TESTS_DIR/../.." && pwd)"
 export WINEPREFIX="${SFX_WINEPREFIX:-$SFX_REPO/build/wineprefix}"
 export WINEARCH=win32
 export WINEDEBUG=-all
-SFX_XVFB_DISPLAY="${SFX_XVFB_DISPLAY:-:87}"
+SFX_XVFB_DISPLAY="${SFX_XVFB_DISPLAY:-:$((100 + $(printf '%s' "$WINEPREFIX" | cksum | cut -d' ' -f1) % 500))}"
 SFX_LOCKS="$WINEPREFIX.run"
 mkdir -p "$SFX_LOCKS"
 

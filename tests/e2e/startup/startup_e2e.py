@@ -145,17 +145,20 @@ def incomplete_file_shows_message_0():
     expect(run_sfx(exe, ['ok=info'], args=['-info']), ['info'])
 
 
-def old_windows_is_refused():
-    # Wine reports Windows 3.1 (Win32s: not NT, major version 3) to this program name only.
-    subprocess.run([sfxe2e.WINE_RUN, 'reg', 'add', 'HKCU\\Software\\Wine\\AppDefaults\\oldwin.exe',
-                    '/v', 'Version', '/d', 'win31', '/f'], check=True, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL)
-    exe = sfx('oldwin.exe')
-    expect(run_sfx(exe, ['ok=' + NEEDS_WIN32]), [NEEDS_WIN32], icon='none', buttons=['OK'])
-    # The same file under another name (the prefix's own version) goes on to the dialog.
-    shutil.copy(exe, os.path.join(WORK, 'newwin.exe'))
-    run = run_sfx(os.path.join(WORK, 'newwin.exe'), [MAIN_DIALOG])
-    assert run.status == 0 and len(run.boxes) == 1, run
+def windows_version_test():
+    """Only a Windows outside the NT family with a major version below 4 is refused."""
+    for version, refused in (('win31', True), ('win95', False), ('nt351', False), ('win98', False)):
+        # Wine reports the version to this one program name only.
+        name = 'version-%s.exe' % version
+        subprocess.run([sfxe2e.WINE_RUN, 'reg', 'add', 'HKCU\\Software\\Wine\\AppDefaults\\' + name,
+                        '/v', 'Version', '/d', version, '/f'], check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        exe = sfx(name)
+        if refused:
+            expect(run_sfx(exe, ['ok=' + NEEDS_WIN32]), [NEEDS_WIN32], icon='none', buttons=['OK'])
+        else:
+            run = run_sfx(exe, [MAIN_DIALOG])
+            assert run.status == 0 and len(run.boxes) == 1, (version, run)
 
 
 def startup_message_buttons_and_title():
@@ -217,7 +220,7 @@ def auto_switch_unzips_into_the_folder_given():
 CASES = [good_file_reaches_the_dialog, info_switch_shows_the_info_text, flipped_stub_byte_is_header_corrupt,
          flipped_config_byte_is_header_corrupt, crc_from_sections_ignores_the_headers_only,
          no_crc_skips_the_self_check, truncated_file_is_damaged, wrong_entry_point_is_damaged,
-         incomplete_file_shows_message_0, old_windows_is_refused, startup_message_buttons_and_title,
+         incomplete_file_shows_message_0, windows_version_test, startup_message_buttons_and_title,
          command_line_reaches_the_program, auto_switch_unzips_into_the_folder_given]
 
 
