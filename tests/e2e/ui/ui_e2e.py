@@ -41,7 +41,7 @@ def files_unzipped(count):
 
 
 def group_dialog(work):
-    """Reads the dialog, unzips twice through it, refuses an empty folder; Help and About."""
+    """Reads the dialog, unzips twice through it, refuses an empty folder; Help, About, Browse."""
     archive, exe = sample_sfx(work, 'sample.exe', '--folder', 'C:\\configured folder')
     out = os.path.join(work, 'out')
     lines = drive([
@@ -89,10 +89,17 @@ def group_dialog(work):
         'exit: 0',
     ], 'long name, Help and About')
 
-    # "." is the folder that holds the program; the caption as the title.
+    # "." is the folder that holds the program; the caption as the title. Browse: cancelled, the
+    # field stays; the first folder below the desktop (Wine's "/", drive Z:) chosen, it goes there.
     _, here = sample_sfx(work, 'here.exe', '--folder', '.', '--caption', 'Acme Tools 2.1', '--caption-title')
-    lines = drive(['launch ' + winpath(here), 'main', 'read 106', 'click 2', 'exit'])
-    check_equal(lines, ['title: Acme Tools 2.1', '106: ' + winpath(work), 'exit: 0'], '"." and the caption title')
+    lines = drive(['launch ' + winpath(here), 'main', 'read 106',
+                   'click 115', 'box 2', 'main', 'read 106',
+                   'click 115', 'treepick 0', 'box 1', 'main', 'read 106', 'click 2', 'exit'])
+    browser = 'box: Browse for Folder | ' + catalogue(48)
+    check_equal(lines, ['title: Acme Tools 2.1', '106: ' + winpath(work),
+                        browser, 'title: Acme Tools 2.1', '106: ' + winpath(work),
+                        browser, 'title: Acme Tools 2.1', '106: Z:\\', 'exit: 0'],
+                '".", the caption title and Browse')
 
 
 def group_auto(work):

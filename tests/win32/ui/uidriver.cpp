@@ -17,6 +17,7 @@
 //   watch ID                      from now on note whether control ID of the main dialog is ever visible
 //   watched                       "watched ID: seen=0|1"
 //   pixels ID                     colour census of a control as it is on the screen (see PrintPixels)
+//   treepick N                    in the open folder browser, select child N (from 0) of the root
 //   movebox X Y                   move the open message box (to uncover what it hides)
 //   register COMMAND | unregister the archiver's open command in HKCR\brovik\shell\open\command
 //   key VK down|up                press or release a key (SendInput), e.g. key 16 down for Shift
@@ -26,6 +27,7 @@
 // Every wait ends after a deadline; a failed command prints "FAIL: ..." and ends the program it
 // started, so a broken stub never hangs the test.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -330,6 +332,15 @@ void Run(const std::string& command, const std::string& rest) {
         std::printf("watched %d: seen=%d\n", WatchedId, WatchedSeen);
     } else if (command == "pixels") {
         PrintPixels(number);
+    } else if (command == "treepick") {
+        // In the folder browser: selects child N (from 0) of the tree's root, as a click on it does.
+        HWND browser = WaitFor("the folder browser", IsMessageBox);
+        HWND tree = FindWindowExA(browser, 0, "SysTreeView32", 0);
+        if (!tree) Fail("no tree in the folder browser");
+        LRESULT item = SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+        for (int i = 0; item && i < number; i++) item = SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT, item);
+        if (!item) Fail("no such item in the folder browser");
+        SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, item);
     } else if (command == "movebox") {
         int x = 0, y = 0;
         std::sscanf(rest.c_str(), "%d %d", &x, &y);
