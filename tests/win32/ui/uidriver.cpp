@@ -148,6 +148,9 @@ void PressButton(HWND dialog, int id) {
 // of each colour lie where the other colour is the background (lettering drawn over the bar).
 void PrintPixels(int id) {
     HWND control = Control(id);
+    // Above every other program's windows (the display may be shared), below its own boxes.
+    SetWindowPos(Current, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    Sleep(100);
     RECT r;
     GetClientRect(control, &r);
     MapWindowPoints(control, 0, (POINT*)&r, 2);
