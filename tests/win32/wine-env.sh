@@ -38,6 +38,14 @@ sfx_leave() {
   exec 8>&-
 }
 
+# Starts Wine's background services (services.exe, rpcss, ...) from a process without output.
+# They live as long as the wineserver and keep the standard handles of the process that
+# started them: started by a test program, they would hold its output pipe open, and CTest
+# would wait for that pipe long after the program has ended.
+sfx_start_services() {
+  wine cmd /c exit </dev/null >/dev/null 2>&1 8>&- 9>&-
+}
+
 sfx_display_alive() {
   xdpyinfo -display "$SFX_XVFB_DISPLAY" >/dev/null 2>&1
 }

@@ -14,4 +14,6 @@ trap sfx_leave EXIT
 trap 'exit 143' INT TERM
 sfx_use_display
 sfx_ensure_prefix
+# Inside a session the services run already; outside one this run may be the first.
+[ -n "${SFX_WINE_SESSION:-}" ] || sfx_start_services
 wine "$@" 8>&-

@@ -14,8 +14,7 @@ trap 'exit 143' INT TERM
 sfx_use_display
 sfx_ensure_prefix
 wineserver -p 8>&-
-# Start Wine's own services (services.exe, rpcss.exe, ...) now, with no pipes to inherit: started
-# by the first test instead, they would hold its output pipe open for the rest of the session,
-# and CTest would wait for that pipe until the test's timeout.
-wine cmd /c exit </dev/null >/dev/null 2>&1 8>&-
+# Wine's own services start now, with no pipes to inherit (see sfx_start_services).
+sfx_start_services
+export SFX_WINE_SESSION=1
 "$@" 8>&-
