@@ -10,6 +10,22 @@
 
 static bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
+// The folder of the previous entry, known to exist with all its ancestors. Entries come grouped
+// by folder, so most need no test at all; and each test is dear under Wine, where looking up a
+// name that may differ in case reads the whole folder (13000 files of a 100 MiB archive spent
+// 12 of 28 seconds in those tests before this).
+static char KnownFolder[JOIN_BUFFER];
+
+void ForgetKnownFolders() {
+    KnownFolder[0] = 0;
+}
+
+// True when folder is KnownFolder or one of its ancestors (compared exactly, case included).
+static bool IsKnownFolder(const char* folder) {
+    uint32_t length = TextLength(folder);
+    return BytesEqual(folder, KnownFolder, length) && (KnownFolder[length] == 0 || KnownFolder[length] == '\\');
+}
+
 bool DriveIsValid(const char* path) {
     const char root[4] = { path[0], ':', '\\', 0 };
     return GetDriveTypeA(root) > DRIVE_NO_ROOT_DIR;
@@ -39,7 +55,8 @@ void CreateFolders() {
     if (folderEntry) BuildEntryPath(path);
     else CopyText(path, EntryName, sizeof path);
 
-    if (path[0] != 0 && path[1] == ':' && !DriveIsValid(path)) {
+    bool driveKnown = KnownFolder[1] == ':' && KnownFolder[0] == path[0];
+    if (path[0] != 0 && path[1] == ':' && !driveKnown && !DriveIsValid(path)) {
         path[1] = 0;
         wsprintfA(MessageBuffer, CatalogueText(MSG_INVALID_DRIVE), path);
         FatalError(MessageBuffer);
@@ -54,12 +71,16 @@ void CreateFolders() {
         *cut = 0;
         bool bareDrive = path[1] == ':' && path[2] == 0;
         // An empty component (a doubled separator) names no folder of its own.
-        if (cut != position && !bareDrive && !PathExists(path) && !CreateDirectoryA(path, 0)) {
+        if (cut != position && !bareDrive && !IsKnownFolder(path) && !PathExists(path) && !CreateDirectoryA(path, 0)) {
             wsprintfA(MessageBuffer, CatalogueText(MSG_CANNOT_CREATE_FOLDER), path);
             FatalError(MessageBuffer);
         }
         if (separator == 0) break;
         *cut = '\\';
         position = cut + 1;
+    }
+    if (end > path) {
+        end[-1] = 0;   // the folder without its final separator
+        CopyText(KnownFolder, path, sizeof KnownFolder);
     }
 }

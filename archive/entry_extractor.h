@@ -20,10 +20,16 @@ bool IsSafeEntryName(const char* name);
 void BuildEntryPath(char* path);
 void JoinOutputPath();
 void CreateFolders();
+// Forgets which folders CreateFolders has seen exist (at the start of every run).
+void ForgetKnownFolders();
 bool ConfirmOverwrite();
 void CreateOutputFile();
 void ExtractEntry();
+// Write error 35 when written is not OutputCount; then, at most once per 10 ms (the first
+// block of a run always), PollAbort, ending the run when the user wants to abort.
 void CheckWrite(int written);
+// Makes the next CheckWrite poll the queue (at the start of every run).
+void StartPollClock();
 bool PollAbort();
 void SetOutputFileTime();
 // Message 34 with FileNamePart of CurrentFileName, into text (at least 300 bytes).

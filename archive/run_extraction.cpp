@@ -21,6 +21,8 @@ int RunExtraction() {
     int result = ARM_RECOVERY_POINT(runPoint);
     if (result == RECOVERY_ARMED) {
         SetCursor(WaitCursor);
+        ForgetKnownFolders();
+        StartPollClock();
         if (SpannedSet) ChangeDisk(1, SpanFilesAreExe);
         // A set whose disks carry ".ZIP" files starts at the first byte of disk 1's file.
         if (!SpannedSet || SpanFilesAreExe) {
