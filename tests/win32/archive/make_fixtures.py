@@ -204,9 +204,17 @@ with tempfile.TemporaryDirectory() as tree:
         tool_zip("7z_crypt.zip", ["7z", "a", "-tzip", "-mem=ZipCrypto", "-psecret"], files, tree)
     # The encryption header cut after 5 of its 12 bytes.
     save("cut_encryption_header.zip", zip_e[:30 + len("plain.txt") + 5])
+    # An encrypted entry whose compressed size (5) cannot even hold its encryption header.
+    short_header = bytearray(zip_e)
+    short_header[18:22] = struct.pack("<I", 5)
+    save("encrypted_too_short.zip", bytes(short_header))
+    # A password of two words with bytes above 0x7F (Latin-1 "pässwört"), used byte for byte.
+    path = os.path.join(OUT, "zip_e_latin.zip")
+    subprocess.run([b"zip", b"-q", b"-X", b"-P", b"p\xe4ssw\xf6rt word", path.encode(), b"plain.txt"],
+                   cwd=tree, check=True)
 
 SELF_EXTRACTORS = ["basic", "only_end", "one", "two", "name200", "dates", "odd_but_safe", "long_path",
-                   "zip_e", "zip_e_stored", "7z_crypt"] + list(UNSAFE)
+                   "zip_e", "zip_e_stored", "7z_crypt", "zip_e_latin"] + list(UNSAFE)
 for name in SELF_EXTRACTORS:
     subprocess.run([MKSFX, "--stub", STUB, os.path.join(OUT, name + ".zip"), "-o", os.path.join(OUT, name + ".exe")],
                    check=True)

@@ -62,4 +62,18 @@ TEST_F(Password, SkippedEntriesPassOverTheirEncryptionHeaders) {
     EXPECT_EQ(0u, FilesDone);
 }
 
+TEST_F(Password, PasswordBytesAboveAsciiAreUsedAsTyped) {
+    EXPECT_EQ(0, Extract("zip_e_latin.exe", {}, "p\xe4ssw\xf6rt word"));
+    EXPECT_EQ(6000u, ReadFileBytes(Out("plain.txt")).size());
+    // The same letters in upper case are other bytes.
+    EXPECT_EQ(2, Extract("zip_e_latin.exe", {ErrorBox("Incorrect password specified")}, "p\xc4ssw\xd6rt word", true));
+}
+
+// A compressed size below the 12 bytes of the encryption header is refused before the header is
+// read (the read would run into the next record and the remaining count would wrap).
+TEST_F(Password, EncryptedEntryShorterThanItsHeaderIsAnInvalidHeader) {
+    EXPECT_EQ(2, Extract("encrypted_too_short.zip", {ErrorBox(kInvalidHeader)}, "secret"));
+    EXPECT_FALSE(FileExists(Out("plain.txt")));
+}
+
 }  // namespace
