@@ -11,7 +11,6 @@ refuses them, or rebuilds them into sound ones).
 """
 import io
 import os
-import shutil
 import struct
 import subprocess
 import sys
@@ -200,8 +199,7 @@ with tempfile.TemporaryDirectory() as tree:
     files = ["plain.txt", "sub/second.txt", "empty.txt"]
     zip_e = tool_zip("zip_e.zip", ["zip", "-q", "-X", "-e", "-P", "secret"], files, tree)
     tool_zip("zip_e_stored.zip", ["zip", "-q", "-X", "-0", "-e", "-P", "secret"], files, tree)
-    if shutil.which("7z"):
-        tool_zip("7z_crypt.zip", ["7z", "a", "-tzip", "-mem=ZipCrypto", "-psecret"], files, tree)
+    tool_zip("7z_crypt.zip", ["7z", "a", "-tzip", "-mem=ZipCrypto", "-psecret"], files, tree)
     # The encryption header cut after 5 of its 12 bytes.
     save("cut_encryption_header.zip", zip_e[:30 + len("plain.txt") + 5])
     # An encrypted entry whose compressed size (5) cannot even hold its encryption header.
