@@ -63,9 +63,16 @@ static void EnterProgramFolder() {
     SetCurrentDirectoryA(path);
 }
 
+// A SHELL32 export by its ANSI name, else by the unsuffixed name under which the first shells
+// exported the ANSI function (the NT shells export only the suffixed names); 0 when neither.
+static FARPROC ShellFunction(const char* ansiName, const char* plainName) {
+    FARPROC function = GetProcAddress(Shell32Module, ansiName);
+    return function ? function : GetProcAddress(Shell32Module, plainName);
+}
+
 // Step 7: SHELL32 is loaded by its full path in the system folder, never by bare name, so that
-// a DLL of that name planted beside the program (a downloads folder) is not picked up. The ANSI
-// exports are looked up by their suffixed names, which every system exports; each may be missing.
+// a DLL of that name planted beside the program (a downloads folder) is not picked up. Each of
+// the three functions may be missing.
 static void LoadShellFunctions() {
     char path[PATH_BUFFER];
     UINT n = GetSystemDirectoryA(path, PATH_BUFFER);
@@ -73,10 +80,11 @@ static void LoadShellFunctions() {
     if (!AppendText(path, Shell32Name, PATH_BUFFER)) return;
     Shell32Module = LoadLibraryA(path);
     if (!Shell32Module) return;
-    ShellBrowseForFolder = reinterpret_cast<BrowseForFolderFn>(GetProcAddress(Shell32Module, "SHBrowseForFolderA"));
+    ShellBrowseForFolder =
+        reinterpret_cast<BrowseForFolderFn>(ShellFunction("SHBrowseForFolderA", "SHBrowseForFolder"));
     ShellGetMalloc = reinterpret_cast<GetMallocFn>(GetProcAddress(Shell32Module, "SHGetMalloc"));
     ShellPathFromIdList =
-        reinterpret_cast<PathFromIdListFn>(GetProcAddress(Shell32Module, "SHGetPathFromIDListA"));
+        reinterpret_cast<PathFromIdListFn>(ShellFunction("SHGetPathFromIDListA", "SHGetPathFromIDList"));
 }
 
 // A zero-filled fixed global block, locked for the program's lifetime (a fixed block's handle is
