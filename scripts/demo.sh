@@ -9,7 +9,7 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 DEMO="$ROOT/build/demo"
-MKSFX="$ROOT/build/native/builder/mksfx"
+MKSFX="$ROOT/build/native/mksfx"
 STUB="$ROOT/build/win32/sfxstub.exe"
 DRIVER="$ROOT/build/win32/tests/win32/ui/uidriver.exe"
 WINE_RUN="$ROOT/tests/win32/wine-run.sh"

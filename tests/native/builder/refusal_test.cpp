@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 
 #include "fake_stub.h"
 #include "test_support.h"
@@ -18,6 +19,9 @@ struct Refusal {
     const char* subject;  // the message starts "mksfx: SUBJECT: "
     const char* reason;   // and contains this
 };
+
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.name; }
 
 const char* const kTreeZip = "(cd tree && zip -q -r ../in.zip .)";
 
