@@ -26,6 +26,8 @@
 #include "codec/inflate.h"
 #include "codec/zipcrypt.h"
 
+#include "tests/native/codec/zlib_raw.h"
+
 namespace {
 
 typedef std::vector<uint8_t> Bytes;
@@ -41,20 +43,7 @@ Bytes ReadFile(const std::string& path) {
     return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
-Bytes Deflate(const Bytes& data) {
-    z_stream z;
-    memset(&z, 0, sizeof z);
-    deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-    Bytes out(deflateBound(&z, data.size()) + 16);
-    z.next_in = (Bytef*)data.data();
-    z.avail_in = (uInt)data.size();
-    z.next_out = out.data();
-    z.avail_out = (uInt)out.size();
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
+Bytes Deflate(const Bytes& data) { return ZlibDeflate(data, 6, Z_DEFAULT_STRATEGY); }
 
 Bytes GeneratedLog(size_t n) {
     static const char* const level[] = {"INFO", "WARN", "DEBUG", "ERROR"};

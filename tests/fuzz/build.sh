@@ -10,6 +10,7 @@ flags=(-std=c++17 -O1 -g -I"$root" -fsanitize=fuzzer,address,undefined -fno-sani
 clang++ "${flags[@]}" "$root"/codec/*.cpp "$root/tests/fuzz/inflate_fuzz_target.cpp" -lz -o "$out/inflate_fuzz"
 # The seeds come from the replay program, built the same way without libFuzzer's main.
 clang++ -std=c++17 -O1 -g -I"$root" -fsanitize=address,undefined "$root"/codec/*.cpp \
-  "$root/tests/fuzz/inflate_fuzz_target.cpp" "$root/tests/fuzz/fuzz_replay_main.cpp" -lz -o "$out/inflate_fuzz_replay"
+  "$root/tests/fuzz/inflate_fuzz_target.cpp" "$root/tests/fuzz/fuzz_replay_main.cpp" \
+  "$root/tests/native/codec/zlib_raw.cpp" -lz -o "$out/inflate_fuzz_replay"
 "$out/inflate_fuzz_replay" --write-seeds "$out/corpus"
 echo "run: $out/inflate_fuzz -max_len=4096 -max_total_time=1800 $out/corpus"

@@ -12,26 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/native/codec/zlib_raw.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
 
 typedef std::vector<uint8_t> Bytes;
 
-Bytes Deflate(const Bytes& data, int level, int strategy) {
-    z_stream z;
-    memset(&z, 0, sizeof z);
-    deflateInit2(&z, level, Z_DEFLATED, -15, 8, strategy);
-    Bytes out(deflateBound(&z, data.size()) + 16);
-    z.next_in = (Bytef*)data.data();
-    z.avail_in = (uInt)data.size();
-    z.next_out = out.data();
-    z.avail_out = (uInt)out.size();
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
+Bytes Deflate(const Bytes& data, int level, int strategy) { return ZlibDeflate(data, level, strategy); }
 
 std::vector<Bytes> Seeds() {
     std::string text;

@@ -92,3 +92,12 @@ sfx_ensure_prefix() {
     echo "$SFX_PREFIX_SETTINGS" >"$WINEPREFIX/.sfx-ready"
   ) 9>>"$SFX_LOCKS/prefix" || { echo "wine-env: could not prepare $WINEPREFIX" >&2; exit 1; }
 }
+
+# What every user does first: join the users, leave on exit, have a display and a prefix.
+sfx_enter() {
+  sfx_join
+  trap sfx_leave EXIT
+  trap 'exit 143' INT TERM
+  sfx_use_display
+  sfx_ensure_prefix
+}

@@ -9,11 +9,7 @@
 set -uo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 
-sfx_join
-trap sfx_leave EXIT
-trap 'exit 143' INT TERM
-sfx_use_display
-sfx_ensure_prefix
+sfx_enter
 # Inside a session the services run already; outside one this run may be the first.
 [ -n "${SFX_WINE_SESSION:-}" ] || sfx_start_services
 wine "$@" 8>&-

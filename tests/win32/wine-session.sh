@@ -8,11 +8,7 @@
 set -uo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 
-sfx_join
-trap sfx_leave EXIT
-trap 'exit 143' INT TERM
-sfx_use_display
-sfx_ensure_prefix
+sfx_enter
 wineserver -p 8>&-
 # Wine's own services start now, with no pipes to inherit (see sfx_start_services).
 sfx_start_services

@@ -163,22 +163,6 @@ FileSideRun InflateFileSide(const Bytes& stream, uint32_t blockSize) {
 }
 
 // ---- zlib ----------------------------------------------------------------------------------
-Bytes ZlibDeflate(const Bytes& data, int level, int strategy) {
-    z_stream z;
-    memset(&z, 0, sizeof z);
-    if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, strategy) != Z_OK) throw std::runtime_error("deflateInit2");
-    Bytes out(deflateBound(&z, data.size()) + 16);
-    z.next_in = (Bytef*)data.data();
-    z.avail_in = (uInt)data.size();
-    z.next_out = out.data();
-    z.avail_out = (uInt)out.size();
-    int rc = deflate(&z, Z_FINISH);
-    deflateEnd(&z);
-    if (rc != Z_STREAM_END) throw std::runtime_error("deflate did not finish");
-    out.resize(z.total_out);
-    return out;
-}
-
 bool ZlibInflate(const Bytes& stream, Bytes* output, size_t limit) {
     z_stream z;
     memset(&z, 0, sizeof z);

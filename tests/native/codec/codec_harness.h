@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "zlib_raw.h"
+
 typedef std::vector<uint8_t> Bytes;
 
 struct CodecOutOfMemoryError : std::runtime_error {
@@ -73,7 +75,6 @@ struct FlushAborted : std::runtime_error {
 FileSideRun InflateFileSide(const Bytes& stream, uint32_t blockSize = 2048);
 
 // Raw Deflate by zlib (windowBits -15).
-Bytes ZlibDeflate(const Bytes& data, int level, int strategy);
 // zlib's raw inflate of a whole stream; false unless zlib finds a complete stream.
 bool ZlibInflate(const Bytes& stream, Bytes* output, size_t limit);
 
