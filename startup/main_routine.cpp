@@ -22,6 +22,7 @@
 #include "startup/shared_state.h"
 #include "ui/main_dialog.h"
 #include "ui/meter.h"
+#include "ui/password_dialog.h"
 
 enum {
     MODULE_NAME_BUFFER = 512,
@@ -180,6 +181,8 @@ static int Shutdown() {
     Caption = InfoText = MessageBuffer = ResourceBlock = 0;
     if (Shell32Module) FreeLibrary(Shell32Module);
     Shell32Module = 0;
+    // The password leaves memory with the program, not with the heap some time later.
+    ForgetStoredPassword();
     return 0;
 }
 
