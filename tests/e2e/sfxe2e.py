@@ -15,7 +15,7 @@ import zlib
 ROOT = os.environ.get('SFX_ROOT', os.path.abspath(os.path.join(os.path.dirname(__file__), '..', '..')))
 NATIVE = os.environ.get('SFX_NATIVE_BUILD_DIR', os.path.join(ROOT, 'build', 'native'))
 WIN32 = os.environ.get('SFX_WIN32_BUILD_DIR', os.path.join(ROOT, 'build', 'win32'))
-MKSFX = os.environ.get('MKSFX', os.path.join(NATIVE, 'builder', 'mksfx'))
+MKSFX = os.environ.get('MKSFX', os.path.join(NATIVE, 'mksfx'))
 WINE_RUN = os.environ.get('WINE_RUN', os.path.join(ROOT, 'tests', 'win32', 'wine-run.sh'))
 STUB = os.path.join(WIN32, 'sfxstub.exe')
 BOXBOT = os.path.join(WIN32, 'boxbot.exe')
