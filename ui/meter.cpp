@@ -36,18 +36,16 @@ LRESULT StoreWord(HWND meter, int index, WPARAM value) {
     return 0;
 }
 
-// A 6-point font, made anew for every paint from the display's vertical resolution.
-HFONT CreateMeterFont() {
-    HDC display = CreateDCA("DISPLAY", 0, 0, 0);
-    int pixelsPerInch = GetDeviceCaps(display, LOGPIXELSY);
+// A 6-point font, made anew for every paint from the vertical resolution of the paint context,
+// which is the display's own (a separate display context per paint cost milliseconds under Wine).
+HFONT CreateMeterFont(HDC paintContext) {
+    int pixelsPerInch = GetDeviceCaps(paintContext, LOGPIXELSY);
     LOGFONTA font;
     FillBytes(&font, 0, sizeof font);
     font.lfHeight = pixelsPerInch * -METER_FONT_POINTS / POINTS_PER_INCH;
     font.lfCharSet = SHIFTJIS_CHARSET;
     CopyText(font.lfFaceName, "MS Sans Serif", sizeof font.lfFaceName);
-    HFONT created = CreateFontIndirectA(&font);
-    DeleteDC(display);
-    return created;
+    return CreateFontIndirectA(&font);
 }
 
 // Floor of n / 4 for a possibly negative n (a text taller than the control).
@@ -71,7 +69,7 @@ void PaintMeter(HWND meter) {
 
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(meter, &paint);
-    HFONT font = CreateMeterFont();
+    HFONT font = CreateMeterFont(dc);
     HGDIOBJ previousFont = font ? SelectObject(dc, font) : 0;
     SetTextAlign(dc, TA_CENTER | TA_TOP);
     SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
