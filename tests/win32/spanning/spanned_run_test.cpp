@@ -13,6 +13,7 @@
 #include "archive/archive_input.h"
 #include "archive/record_walker.h"
 #include "disk_swapper.h"
+#include "tests/win32/archive/extraction_session.h"
 #include "mount_drive.h"
 #include "scratch_disks.h"
 #include "startup/sfx_header.h"
@@ -49,8 +50,6 @@ int CountDisks(const std::string& setFolder) {
     while (GetFileAttributesA((setFolder + "\\disk" + std::to_string(n + 1)).c_str()) != INVALID_FILE_ATTRIBUTES) n++;
     return n;
 }
-
-char PasswordText[64];
 
 class SpannedRun : public testing::Test {
 protected:
@@ -128,14 +127,7 @@ protected:
     // by script; every scripted box must appear and no other. Returns the run's result.
     int Run(std::vector<DiskStep> script, int firstDisk = 1, const std::string& password = "") {
         EXPECT_TRUE(MountRemovableDrive('a', Disk(firstDisk).c_str()));
-        lstrcpynA(DestinationFolder, destination_.c_str(), sizeof DestinationFolder);
-        OverwriteWithoutPrompt = true;
-        lstrcpynA(PasswordText, password.c_str(), sizeof PasswordText);
-        StoredPassword = password.empty() ? nullptr : PasswordText;
-        PasswordNeeded = false;
-        BytesDone = LastRepaintAt = FilesDone = 0;
-        MeterVisible = false;
-        MainWindow = nullptr;
+        PrepareRun(destination_, true, password);
 
         DiskSwapper swapper(std::move(script));
         int result = RunExtraction();
