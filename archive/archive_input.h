@@ -3,9 +3,10 @@
 // and the disk change of sets spread over several disks.
 #pragma once
 #include <stdint.h>
-#include "startup/win.h"
+#include "base/win.h"
+#include "format/disk_label.h"
 
-enum { INPUT_BLOCK_SIZE = 2048, INPUT_BUFFER_ALLOC = 2068, DISK_NUMBER_INVALID = 0xFFFF };
+enum { INPUT_BLOCK_SIZE = 2048, INPUT_BUFFER_ALLOC = 2068 };
 
 // Read error codes shown as " <code>" behind message 36.
 enum ReadErrorCode {
@@ -36,8 +37,6 @@ void ReadName(uint16_t length, char* buffer);
 void ChangeDisk(uint16_t wanted, bool useExe);
 // Disk number from the volume label of root ("A:"), or DISK_NUMBER_INVALID.
 uint16_t ReadDiskNumber(const char* root);
-// Parses a "PKBACK# nnn" volume label; DISK_NUMBER_INVALID when it is not one.
-uint16_t DiskNumberFromLabel(const char* label);
 // One _lread of size bytes; true when exactly size bytes arrived.
 bool ReadExact(void* buffer, uint32_t size);
 // Moves ArchiveFile count bytes forward from its current position (never backwards, whatever

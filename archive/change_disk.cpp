@@ -2,12 +2,12 @@
 // in the drive carries the wanted "PKBACK#" label (or the user takes the disk as it is), then
 // opens that disk's archive file at its first byte.
 #include "archive/archive_input.h"
-#include "startup/bytes.h"
-#include "startup/catalogue.h"
-#include "startup/errors.h"
-#include "startup/paths.h"
-#include "startup/recovery.h"
-#include "startup/shared_state.h"
+#include "base/bytes.h"
+#include "base/catalogue.h"
+#include "base/errors.h"
+#include "base/paths.h"
+#include "base/recovery.h"
+#include "base/shared_state.h"
 
 uint16_t CurrentDisk = 1;
 

@@ -3,11 +3,9 @@
 #include "archive/archive_input.h"
 #include "archive/record_walker.h"
 #include "codec/zipcrypt.h"
-#include "startup/catalogue.h"
-#include "startup/errors.h"
-#include "startup/shared_state.h"
-
-enum { ENCRYPTION_HEADER_SIZE = 12 };
+#include "base/catalogue.h"
+#include "base/errors.h"
+#include "base/shared_state.h"
 
 // Entry assumptions: ArchiveFile stands at the entry's first data byte.
 // On return (1): the keys stand just after the header and the remaining count no longer counts it.

@@ -1,12 +1,12 @@
 // The question before an existing file is replaced.
 #include "archive/entry_extractor.h"
 #include "archive/record_walker.h"
-#include "startup/bytes.h"
-#include "startup/catalogue.h"
-#include "startup/errors.h"
-#include "startup/paths.h"
-#include "startup/recovery.h"
-#include "startup/shared_state.h"
+#include "base/bytes.h"
+#include "base/catalogue.h"
+#include "base/errors.h"
+#include "base/paths.h"
+#include "base/recovery.h"
+#include "base/shared_state.h"
 
 // True to write the file, false to skip the entry; Cancel ends the run with code 1. The meter
 // is brought up to date first, so that it does not stand still behind the question.

@@ -2,13 +2,12 @@
 // down; for a folder entry its last component too.
 #include "archive/entry_extractor.h"
 #include "archive/record_walker.h"
-#include "startup/bytes.h"
-#include "startup/catalogue.h"
-#include "startup/errors.h"
-#include "startup/paths.h"
-#include "startup/shared_state.h"
-
-static bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+#include "base/bytes.h"
+#include "base/catalogue.h"
+#include "base/errors.h"
+#include "base/paths.h"
+#include "base/shared_state.h"
+#include "format/path_separator.h"
 
 // The folder of the previous entry, known to exist with all its ancestors. Entries come grouped
 // by folder, so most need no test at all; and each test is dear under Wine, where looking up a

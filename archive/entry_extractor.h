@@ -2,18 +2,12 @@
 // overwrite question, stored copy or inflate, CRC, time stamp, progress and abort.
 #pragma once
 #include <stdint.h>
-#include "startup/win.h"
+#include "base/win.h"
 
 extern HFILE OutputFile;         // 0 between entries
 
 // The output path is assembled in a buffer of this size before its length is checked.
 enum { JOIN_BUFFER = 520 };
-
-// Decides whether an entry name may be written below the destination folder. After at most one
-// leading separator is dropped, the name is refused when it still starts with '\' or '/', holds a
-// ':' or a control character, has a component made only of dots and spaces, or names a reserved
-// device (CON, PRN, AUX, NUL, COM1-9, LPT1-9, CONIN$, CONOUT$, with any extension or trailing spaces).
-bool IsSafeEntryName(const char* name);
 
 // DestinationFolder, a separator and EntryName without one leading separator, '/' made '\',
 // into path (JOIN_BUFFER bytes); a path longer than MAX_PATH - 1 is refused (message 14).
@@ -40,5 +34,3 @@ bool DriveIsValid(const char* path);
 void SetMeterPosition();
 // Invalidates the meter control (no erase) and updates MainWindow; nothing without them.
 void RepaintMeter();
-// Progress percentage 0..100 of done against total without overflow; 100 when total is 0.
-uint16_t ProgressPercent(uint32_t done, uint32_t total);

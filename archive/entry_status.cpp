@@ -1,9 +1,9 @@
 // The status line's "Unzipping name" text of the entry being written.
 #include "archive/entry_extractor.h"
 #include "archive/record_walker.h"
-#include "startup/catalogue.h"
-#include "startup/paths.h"
-#include "startup/shared_state.h"
+#include "base/catalogue.h"
+#include "base/paths.h"
+#include "base/shared_state.h"
 
 enum { STATUS_TEXT_SIZE = 300 };
 

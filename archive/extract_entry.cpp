@@ -5,12 +5,10 @@
 #include "archive/record_walker.h"
 #include "codec/crc32.h"
 #include "codec/inflate.h"
-#include "startup/bytes.h"
-#include "startup/catalogue.h"
-#include "startup/errors.h"
-#include "startup/shared_state.h"
-
-enum { METHOD_STORED = 0, METHOD_DEFLATED = 8 };
+#include "base/bytes.h"
+#include "base/catalogue.h"
+#include "base/errors.h"
+#include "base/shared_state.h"
 
 HFILE OutputFile;
 

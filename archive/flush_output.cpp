@@ -3,10 +3,10 @@
 #include "archive/entry_extractor.h"
 #include "codec/crc32.h"
 #include "codec/inflate.h"
-#include "startup/catalogue.h"
-#include "startup/errors.h"
-#include "startup/recovery.h"
-#include "startup/shared_state.h"
+#include "base/catalogue.h"
+#include "base/errors.h"
+#include "base/recovery.h"
+#include "base/shared_state.h"
 #include "archive/record_walker.h"
 
 enum { REPAINT_INTERVAL = 65536, POLL_INTERVAL_MS = 10 };

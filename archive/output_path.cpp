@@ -1,16 +1,16 @@
 // The output path of an entry: the destination folder joined with the entry name.
 #include "archive/entry_extractor.h"
 #include "archive/record_walker.h"
-#include "startup/bytes.h"
-#include "startup/catalogue.h"
-#include "startup/errors.h"
-#include "startup/paths.h"
-#include "startup/shared_state.h"
+#include "base/bytes.h"
+#include "base/catalogue.h"
+#include "base/errors.h"
+#include "base/paths.h"
+#include "base/shared_state.h"
 
 // Builds DestinationFolder, a separator and the entry name without one leading '/' or '\' into
 // path (JOIN_BUFFER bytes), with every '/' turned into '\'. A result longer than Windows takes
 // (MAX_PATH, NUL included) is refused with message 14 naming the entry, so nothing is ever
-// written past the 264-byte name buffers.
+// written past the ENTRY_NAME_BUFFER-byte name buffers.
 void BuildEntryPath(char* path) {
     path[0] = 0;
     if (DestinationFolder[0] != 0) {

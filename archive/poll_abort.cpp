@@ -1,9 +1,9 @@
 // Keeps the dialog alive during a run and turns the user's key presses and clicks on it into
 // the question whether to abort.
 #include "archive/entry_extractor.h"
-#include "startup/catalogue.h"
-#include "startup/errors.h"
-#include "startup/shared_state.h"
+#include "base/catalogue.h"
+#include "base/errors.h"
+#include "base/shared_state.h"
 
 enum { KEY_RELEASED_BIT = 0x80000000 };
 

@@ -1,10 +1,10 @@
 // The one report of a failed archive read: message 36 naming the self-extractor's own file
 // (also when the read was on another disk's file), followed by " <code>".
 #include "archive/archive_input.h"
-#include "startup/bytes.h"
-#include "startup/catalogue.h"
-#include "startup/errors.h"
-#include "startup/shared_state.h"
+#include "base/bytes.h"
+#include "base/catalogue.h"
+#include "base/errors.h"
+#include "base/shared_state.h"
 
 void ReadError(int code) {
     // SelfPath (260 characters at most) and the 66 characters of the text fit MessageBuffer.

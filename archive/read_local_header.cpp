@@ -3,11 +3,12 @@
 #include "archive/archive_input.h"
 #include "archive/entry_extractor.h"
 #include "archive/record_walker.h"
-#include "startup/bytes.h"
-#include "startup/catalogue.h"
-#include "startup/errors.h"
-#include "startup/sfx_header.h"
-#include "startup/shared_state.h"
+#include "base/bytes.h"
+#include "base/catalogue.h"
+#include "base/errors.h"
+#include "format/safe_name.h"
+#include "format/sfx_header.h"
+#include "base/shared_state.h"
 
 static void ReadLocalHeaderRecord() {
     if (ReadExact(&LocalHeader, sizeof LocalHeader)) return;
@@ -44,8 +45,8 @@ static void ExtractFileEntry() {
 //   is skipped only when its uncompressed size is 0.
 void ReadLocalHeader() {
     ReadLocalHeaderRecord();
-    PasswordNeeded = (LocalHeader.flags & LOCAL_FLAG_ENCRYPTED) != 0;
-    EntryHasDescriptor = (LocalHeader.flags & LOCAL_FLAG_DESCRIPTOR) != 0;
+    PasswordNeeded = (LocalHeader.flags & FLAG_ENCRYPTED) != 0;
+    EntryHasDescriptor = (LocalHeader.flags & FLAG_DATA_DESCRIPTOR) != 0;
 
     uint16_t length = LocalHeader.nameLength;
     if (length > SFX_NAME_MAX) FatalError(CatalogueText(MSG_NAME_TOO_LONG));

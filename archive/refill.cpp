@@ -7,7 +7,7 @@
 #include "archive/record_walker.h"
 #include "codec/inflate.h"
 #include "codec/zipcrypt.h"
-#include "startup/shared_state.h"
+#include "base/shared_state.h"
 
 // Entry assumptions: ArchiveFile stands at the entry's next unread data byte;
 //   LocalHeader.compressedSize counts the entry's bytes not yet read.

@@ -4,11 +4,11 @@
 #include "archive/archive_input.h"
 #include "archive/entry_extractor.h"
 #include "archive/record_walker.h"
-#include "startup/catalogue.h"
-#include "startup/errors.h"
-#include "startup/recovery.h"
-#include "startup/sfx_header.h"
-#include "startup/shared_state.h"
+#include "base/catalogue.h"
+#include "base/errors.h"
+#include "base/recovery.h"
+#include "base/own_header.h"
+#include "base/shared_state.h"
 
 // Results: RUN_COMPLETE (0) the walk reached its end; RUN_CANCELLED (1) Cancel at the overwrite
 // question; RUN_FAILED (2) a fatal error, Abort or Cancel in the disk dialogue, or an abort.

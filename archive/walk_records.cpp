@@ -3,35 +3,15 @@
 // stepped over; its offsets are never used to find entries.
 #include "archive/archive_input.h"
 #include "archive/record_walker.h"
-#include "startup/bytes.h"
-#include "startup/catalogue.h"
-#include "startup/errors.h"
-#include "startup/sfx_header.h"
+#include "base/bytes.h"
+#include "base/catalogue.h"
+#include "base/errors.h"
+#include "format/sfx_header.h"
 
 LocalHeaderRecord LocalHeader;
-char EntryName[264];
-char CurrentFileName[264];
+char EntryName[ENTRY_NAME_BUFFER];
+char CurrentFileName[ENTRY_NAME_BUFFER];
 bool EntryHasDescriptor;
-
-enum { CENTRAL_HEADER_SIZE = 42, END_RECORD_SIZE = 18 };
-
-#pragma pack(push, 1)
-// The 42 bytes after a central directory header's signature; only the three lengths are used.
-struct CentralHeaderRecord {
-    uint8_t unused[24];
-    uint16_t nameLength;
-    uint16_t extraLength;
-    uint16_t commentLength;
-    uint8_t unusedTail[12];
-};
-// The 18 bytes after the end record's signature; only the comment length is used.
-struct EndRecord {
-    uint8_t unused[16];
-    uint16_t commentLength;
-};
-#pragma pack(pop)
-static_assert(sizeof(CentralHeaderRecord) == CENTRAL_HEADER_SIZE, "central header is 42 bytes");
-static_assert(sizeof(EndRecord) == END_RECORD_SIZE, "end record is 18 bytes");
 
 static bool IsSignature(const uint8_t* read, const uint8_t* signature) {
     return BytesEqual(read, signature, 4);
@@ -77,7 +57,7 @@ void ReadCentralHeader() {
 }
 
 void ReadEndRecord() {
-    EndRecord record;
+    EndRecordBody record;
     if (!ReadExact(&record, sizeof record)) ReadError(READ_END_RECORD);
     SkipForward(record.commentLength);
 }

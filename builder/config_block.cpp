@@ -1,7 +1,7 @@
 #include "builder/config_block.h"
 
 #include "builder/build_error.h"
-#include "startup/sfx_header.h"
+#include "format/sfx_header.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
-// CRC-32 of the ZIP format (reflected polynomial 0xEDB88320, preset and final complement),
-// the same function the stub uses for its self-check. One table lookup per byte: mksfx only
-// checksums the stub and its configuration block, a few kilobytes.
+// CRC-32 of the ZIP format, through the codec's tables (codec/crc32.h): the same function the
+// stub uses for its self-check, in the form the tool's C++ code likes to call.
 #pragma once
 #include <cstddef>
 #include <cstdint>

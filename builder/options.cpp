@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "startup/sfx_header.h"
+#include "format/sfx_header.h"
 
 namespace {
 

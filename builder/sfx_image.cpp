@@ -5,7 +5,7 @@
 
 #include "builder/build_error.h"
 #include "builder/crc32.h"
-#include "startup/sfx_header.h"
+#include "format/sfx_header.h"
 
 namespace {
 

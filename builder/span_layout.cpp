@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "builder/build_error.h"
+#include "format/disk_label.h"
 
 namespace fs = std::filesystem;
 
@@ -177,7 +178,7 @@ std::vector<OutputPlan> layoutSpannedArchive(const ZipArchive& archive, const Di
 
 std::string volumeLabel(unsigned disk) {
     char label[16];
-    std::snprintf(label, sizeof label, "PKBACK# %03u", disk);
+    std::snprintf(label, sizeof label, DISK_LABEL_PREFIX " %03u", disk);
     return label;
 }
 

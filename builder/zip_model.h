@@ -6,34 +6,8 @@
 #include <vector>
 
 #include "builder/byte_order.h"
-
-// ZIP record signatures and sizes (little-endian values of "PK..").
-enum : uint32_t {
-    SIG_LOCAL_HEADER = 0x04034B50,
-    SIG_CENTRAL_HEADER = 0x02014B50,
-    SIG_END_RECORD = 0x06054B50,
-    SIG_ZIP64_END_RECORD = 0x06064B50,
-    SIG_ZIP64_LOCATOR = 0x07064B50,
-    SIG_SPANNING = 0x08074B50,        // start of a spanned set; also the data-descriptor signature
-    SIG_SPANNING_ONE_DISK = 0x30304B50,  // a spanned set that fitted on one disk
-};
-enum : uint32_t {
-    LOCAL_HEADER_SIZE = 30,
-    CENTRAL_HEADER_SIZE = 46,
-    END_RECORD_SIZE = 22,
-    END_RECORD_COMMENT_LENGTH_AT = 20,  // offset of the comment-length field in the end record
-    DATA_DESCRIPTOR_SIZE = 16,  // signature, CRC-32, compressed size, uncompressed size
-    ENCRYPTION_HEADER_SIZE = 12,
-};
-
-// General-purpose flag bits that matter here.
-enum : uint16_t {
-    FLAG_ENCRYPTED = 0x0001,
-    FLAG_DATA_DESCRIPTOR = 0x0008,
-    FLAG_PATCHED_DATA = 0x0020,
-    FLAG_STRONG_ENCRYPTION = 0x0040,
-    FLAG_MASKED_DIRECTORY = 0x2000,
-};
+#include "codec/zipcrypt.h"
+#include "format/zip_format.h"
 
 struct ZipEntry {
     // From the central directory header (these win over the local header).

@@ -12,7 +12,7 @@
 #include "builder/zip_reader.h"
 
 #include "builder/build_error.h"
-#include "startup/sfx_header.h"
+#include "format/sfx_header.h"
 
 namespace {
 

@@ -12,7 +12,6 @@ const uint32_t INITIAL_KEY0 = 0x12345678;
 const uint32_t INITIAL_KEY1 = 0x23456789;
 const uint32_t INITIAL_KEY2 = 0x34567890;
 const uint32_t KEY_MULTIPLIER = 134775813;  // 0x08088405
-const int ENCRYPTION_HEADER_SIZE = 12;
 
 }  // namespace
 

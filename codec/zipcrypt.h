@@ -3,6 +3,9 @@
 #pragma once
 #include <stdint.h>
 
+// The encryption header in front of every encrypted entry's data.
+enum { ENCRYPTION_HEADER_SIZE = 12 };
+
 extern uint32_t Key0, Key1, Key2;
 
 // Sets the initial keys and runs them over the password's bytes up to its NUL.

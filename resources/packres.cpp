@@ -11,7 +11,7 @@
 
 #include "resources/dialog_template.h"
 #include "resources/resource_pack.h"
-#include "startup/catalogue.h"
+#include "base/catalogue.h"
 
 namespace {
 

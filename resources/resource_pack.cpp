@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "startup/catalogue.h"
+#include "base/catalogue.h"
 
 static_assert(CATALOGUE_ENTRIES == MSG_MAIN_DIALOG + 1, "the template is the catalogue's last entry");
 
@@ -90,7 +90,7 @@ std::string PackedResourcesSource(const PackedResources& packed, const std::stri
            std::to_string(packed.packedCatalogue.size()) + " bytes.\n";
     out += "// Stream B: password dialog template, " + std::to_string(packed.passwordTemplate.size()) +
            " bytes packed to " + std::to_string(packed.packedPassword.size()) + " bytes.\n";
-    out += "#include \"startup/resources.h\"\n\n";
+    out += "#include \"base/resources.h\"\n\n";
     out += "const uint32_t CatalogueOffsets[CATALOGUE_ENTRIES] = {";
     for (int n = 0; n < CATALOGUE_ENTRIES; ++n) {
         out += n % 8 == 0 ? "\n    " : " ";

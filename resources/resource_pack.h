@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "resources/resource_sources.h"
-#include "startup/resources.h"
+#include "base/resources.h"
 
 struct ResourceLimitError : std::runtime_error {
     using std::runtime_error::runtime_error;

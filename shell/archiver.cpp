@@ -13,18 +13,18 @@
 // - A value without any space is the program path alone; our path is still added after a space.
 #include "shell/archiver.h"
 
-#include "startup/bytes.h"
-#include "startup/catalogue.h"
-#include "startup/errors.h"
-#include "startup/sfx_header.h"
-#include "startup/shared_state.h"
+#include "base/bytes.h"
+#include "base/catalogue.h"
+#include "base/errors.h"
+#include "base/own_header.h"
+#include "base/shared_state.h"
 
 namespace {
 
 enum {
-    REGISTRY_VALUE_BUFFER = 261,
-    // Program part (up to 260 characters and its space), quoted SelfPath (262), NUL.
-    COMMAND_BUFFER = 261 + 262 + 1,
+    REGISTRY_VALUE_BUFFER = PATH_BUFFER,
+    // Program part (up to 260 characters and its space), quoted SelfPath (260 + 2), NUL.
+    COMMAND_BUFFER = PATH_BUFFER + (PATH_BUFFER + 1) + 1,
     WINEXEC_LAST_ERROR = 31,       // WinExec reports failures as results 0 to 31
 };
 

@@ -1,10 +1,10 @@
 // Help: explains the dialog in a message box, with the program's whole file name.
 #include "shell/help.h"
 
-#include "startup/catalogue.h"
-#include "startup/errors.h"
-#include "startup/paths.h"
-#include "startup/shared_state.h"
+#include "base/catalogue.h"
+#include "base/errors.h"
+#include "base/paths.h"
+#include "base/shared_state.h"
 
 namespace {
 // wsprintfA writes at most 1024 bytes; message 38 with a 260-character name needs about 530.

@@ -4,9 +4,9 @@
 
 #include <shlobj.h>
 
-#include "startup/bytes.h"
-#include "startup/catalogue.h"
-#include "startup/shared_state.h"
+#include "base/bytes.h"
+#include "base/catalogue.h"
+#include "base/shared_state.h"
 
 namespace {
 enum { DISPLAY_NAME_BUFFER = 512 };

@@ -1,4 +1,4 @@
 #pragma once
-#include "startup/win.h"
+#include "base/win.h"
 // Moves a dialog to the middle of the screen without resizing or activating it.
 void CentreDialog(HWND dialog);

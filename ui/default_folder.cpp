@@ -2,15 +2,14 @@
 // byte-wise path handling cannot take.
 #include "ui/default_folder.h"
 
-#include "startup/bytes.h"
-#include "startup/catalogue.h"
-#include "startup/paths.h"
+#include "base/bytes.h"
+#include "base/catalogue.h"
+#include "base/paths.h"
+#include "format/path_separator.h"
 
 namespace {
 
-enum { CANDIDATE_BUFFER = 264, WINDOWS_FOLDER_LIMIT = 250 };
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+enum { CANDIDATE_BUFFER = ENTRY_NAME_BUFFER, WINDOWS_FOLDER_LIMIT = 250 };
 
 // TMP or TEMP: accepted when set, not empty, at most 260 characters and free of forbidden
 // separators. The folder need not exist; it is not created here.

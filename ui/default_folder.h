@@ -1,5 +1,5 @@
 #pragma once
-#include "startup/win.h"
+#include "base/win.h"
 // Proposes a destination folder from TMP, TEMP or the Windows folder's TEMP; false when none.
 bool FindDefaultFolder(char* folder);
 // True when text holds a double-byte character one of whose bytes is '/' or '\'.

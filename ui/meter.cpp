@@ -10,7 +10,7 @@
 #include <stdint.h>
 
 #include "archive/entry_extractor.h"
-#include "startup/bytes.h"
+#include "base/bytes.h"
 
 namespace {
 

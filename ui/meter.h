@@ -1,5 +1,5 @@
 #pragma once
-#include "startup/win.h"
+#include "base/win.h"
 // The "Meter" progress bar control.
 enum {
     METER_SETRANGE = WM_USER,

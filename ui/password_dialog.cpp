@@ -8,10 +8,10 @@
 
 #include <stdint.h>
 
-#include "startup/bytes.h"
-#include "startup/errors.h"
-#include "startup/resources.h"
-#include "startup/shared_state.h"
+#include "base/bytes.h"
+#include "base/errors.h"
+#include "base/resources.h"
+#include "base/shared_state.h"
 #include "ui/centre_dialog.h"
 
 namespace {

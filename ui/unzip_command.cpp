@@ -9,10 +9,10 @@
 #include <stdint.h>
 
 #include "archive/record_walker.h"
-#include "startup/catalogue.h"
-#include "startup/errors.h"
-#include "startup/sfx_header.h"
-#include "startup/shared_state.h"
+#include "base/catalogue.h"
+#include "base/errors.h"
+#include "base/own_header.h"
+#include "base/shared_state.h"
 #include "ui/default_folder.h"
 #include "ui/meter.h"
 #include "ui/password_dialog.h"

@@ -12,7 +12,7 @@
 #include "builder/sfx_image.h"
 #include "fake_stub.h"
 #include "sfx_reader.h"
-#include "startup/sfx_header.h"
+#include "format/sfx_header.h"
 #include "test_support.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "fake_stub.h"
 #include "sfx_reader.h"
 #include "spanned_walk.h"
-#include "startup/sfx_header.h"
+#include "format/sfx_header.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

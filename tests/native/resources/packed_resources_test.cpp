@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "dialog_template_reader.h"
-#include "startup/catalogue.h"
-#include "startup/resources.h"
+#include "base/catalogue.h"
+#include "base/resources.h"
 
 namespace {
 

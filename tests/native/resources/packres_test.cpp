@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "resources/resource_pack.h"
-#include "startup/catalogue.h"
+#include "base/catalogue.h"
 
 namespace fs = std::filesystem;
 

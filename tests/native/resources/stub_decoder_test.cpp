@@ -13,8 +13,8 @@
 
 #include "codec/codec_hooks.h"
 #include "codec/inflate.h"
-#include "startup/catalogue.h"
-#include "startup/resources.h"
+#include "base/catalogue.h"
+#include "base/resources.h"
 
 unsigned Refill() {
     ADD_FAILURE() << "memory mode asked the file side for input: the stream ended early";

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "startup/sfx_header.h"
-#include "startup/shared_state.h"
+#include "base/own_header.h"
+#include "base/shared_state.h"
 #include "ui/meter.h"
 
 namespace {

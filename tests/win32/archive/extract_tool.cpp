@@ -10,7 +10,7 @@
 
 #include "archive/record_walker.h"
 #include "extraction_session.h"
-#include "startup/shared_state.h"
+#include "base/shared_state.h"
 #include "tests/win32/harness/box_answerer.h"
 
 int main(int argc, char** argv) {

@@ -9,8 +9,8 @@
 #include "archive/archive_input.h"
 #include "archive/entry_extractor.h"
 #include "archive/record_walker.h"
-#include "startup/sfx_header.h"
-#include "startup/shared_state.h"
+#include "base/own_header.h"
+#include "base/shared_state.h"
 #include "tests/win32/harness/stub_setup.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "extraction_test.h"
 
 #include "archive/record_walker.h"
-#include "startup/shared_state.h"
+#include "base/shared_state.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // and deflated data, and the refusals when the password is missing or wrong.
 #include "extraction_test.h"
 
-#include "startup/shared_state.h"
+#include "base/shared_state.h"
 
 namespace {
 

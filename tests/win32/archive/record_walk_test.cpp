@@ -2,11 +2,11 @@
 // their codes, and the records that are passed over.
 #include "extraction_test.h"
 
-#include "startup/errors.h"
-#include "startup/recovery.h"
-#include "startup/sfx_header.h"
+#include "base/errors.h"
+#include "base/recovery.h"
+#include "base/own_header.h"
 #include "tests/win32/harness/recovery_call.h"
-#include "startup/shared_state.h"
+#include "base/shared_state.h"
 
 namespace {
 

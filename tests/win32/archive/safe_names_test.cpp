@@ -3,7 +3,9 @@
 #include "extraction_test.h"
 
 #include "archive/entry_extractor.h"
-#include "startup/sfx_header.h"
+#include "archive/progress_percent.h"
+#include "format/safe_name.h"
+#include "format/sfx_header.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "tests/win32/harness/recovery_call.h"
 
-#include "startup/recovery.h"
+#include "base/recovery.h"
 
 namespace winetest {
 

@@ -6,9 +6,9 @@
 #include "archive/record_walker.h"
 #include "codec/crc32.h"
 #include "codec/inflate.h"
-#include "startup/catalogue.h"
-#include "startup/resources.h"
-#include "startup/shared_state.h"
+#include "base/catalogue.h"
+#include "base/resources.h"
+#include "base/shared_state.h"
 #include "tests/win32/harness/recovery_call.h"
 
 namespace winetest {

@@ -16,8 +16,8 @@
 #include "tests/win32/archive/extraction_session.h"
 #include "mount_drive.h"
 #include "scratch_disks.h"
-#include "startup/sfx_header.h"
-#include "startup/shared_state.h"
+#include "base/own_header.h"
+#include "base/shared_state.h"
 #include "tests/win32/harness/stub_setup.h"
 #include "tree_compare.h"
 

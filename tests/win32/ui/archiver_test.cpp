@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "shell/archiver.h"
-#include "startup/catalogue.h"
-#include "startup/sfx_header.h"
-#include "startup/shared_state.h"
+#include "base/catalogue.h"
+#include "base/own_header.h"
+#include "base/shared_state.h"
 #include "tests/win32/harness/box_answerer.h"
 #include "tests/win32/ui/ui_setup.h"
 

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "startup/catalogue.h"
-#include "startup/sfx_header.h"
-#include "startup/shared_state.h"
+#include "base/catalogue.h"
+#include "base/own_header.h"
+#include "base/shared_state.h"
 #include "tests/win32/ui/ui_setup.h"
 
 namespace {

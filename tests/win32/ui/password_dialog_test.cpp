@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "startup/shared_state.h"
+#include "base/shared_state.h"
 #include "tests/win32/harness/box_reader.h"
 #include "tests/win32/ui/ui_setup.h"
 #include "ui/password_dialog.h"

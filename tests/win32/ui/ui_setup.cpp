@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "startup/catalogue.h"
-#include "startup/resources.h"
-#include "startup/shared_state.h"
+#include "base/catalogue.h"
+#include "base/resources.h"
+#include "base/shared_state.h"
 #include "tests/win32/harness/box_reader.h"
 #include "tests/win32/harness/stub_setup.h"
 #include "ui/main_dialog.h"

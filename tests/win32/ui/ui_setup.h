@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "startup/win.h"
+#include "base/win.h"
 
 // The harness's start-up state plus what the dialog needs: ProgramInstance and the meter class.
 // Idempotent.

@@ -1,0 +1,30 @@
+// The fixed texts of the stub's plain data, the message-box helper and the error convention:
+// FatalError shows one box and returns to the active recovery point with code 2.
+#include "base/errors.h"
+#include "base/recovery.h"
+#include "base/shared_state.h"
+
+const char AppTitle[] = "Brovik Self-Extractor";
+const char HeaderCorruptText[] =
+    "Brovik Self-Extractor header corrupt.  Possible cause:  bad disk or file transfer error";
+const char NoMemoryForResourcesText[] = "no memory for resources";
+const char NotEnoughMemoryText[] = "not enough memory";
+const char UnsupportedFolderText[] =
+    "The selected folder contains unsupported\ncharacters, please choose a different folder.";
+
+int ShowBox(const char* text, UINT style) {
+    return MessageBoxA(MainWindow, text, AppTitle, style);
+}
+
+void FatalError(const char* text) {
+    ShowBox(text, MB_OK | MB_ICONERROR);
+    ReturnToRecoveryPoint(RECOVERY_FATAL);
+}
+
+void HeaderCorrupt() {
+    FatalError(HeaderCorruptText);
+}
+
+bool AskOkCancel(const char* text, bool warn) {
+    return ShowBox(text, MB_OKCANCEL | (warn ? MB_ICONEXCLAMATION : 0)) == IDOK;
+}

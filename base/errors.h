@@ -1,0 +1,19 @@
+// Message boxes and the error convention shared by every part of the stub.
+#pragma once
+#include "base/win.h"
+
+// Fixed texts of the stub's plain data (usable before the catalogue is unpacked).
+extern const char AppTitle[];              // "Brovik Self-Extractor"
+extern const char HeaderCorruptText[];
+extern const char NoMemoryForResourcesText[];
+extern const char NotEnoughMemoryText[];
+extern const char UnsupportedFolderText[];
+
+// A message box owned by MainWindow (none during start-up), titled AppTitle.
+int ShowBox(const char* text, UINT style);
+// Error box (MB_ICONERROR) with text, then return to the active recovery point with code 2.
+[[noreturn]] void FatalError(const char* text);
+// FatalError with the fixed header-corrupt text.
+[[noreturn]] void HeaderCorrupt();
+// OK/Cancel box, with the exclamation icon when warn; true exactly when the answer is OK.
+bool AskOkCancel(const char* text, bool warn);

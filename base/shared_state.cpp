@@ -1,0 +1,31 @@
+// Definitions of the shared state (see shared_state.h for each variable's owner). Everything
+// starts zero: the buffers are empty texts and the flags are clear until start-up sets them.
+#include "base/shared_state.h"
+
+char SelfPath[PATH_BUFFER];
+HINSTANCE ProgramInstance;
+HFONT FarEastFont;
+HCURSOR WaitCursor, ArrowCursor;
+bool VersionAtLeast4;
+BrowseForFolderFn ShellBrowseForFolder;
+GetMallocFn ShellGetMalloc;
+PathFromIdListFn ShellPathFromIdList;
+char* MessageBuffer;
+char* Caption;
+char* InfoText;
+char* StartupMessage;
+char ConfigTextLine[CONFIG_LINE_SIZE];
+
+char DestinationFolder[PATH_BUFFER];
+bool OverwriteWithoutPrompt;
+bool AutoMode;
+HWND MainWindow;
+
+uint32_t BytesDone;
+uint32_t LastRepaintAt;
+uint32_t FilesDone;
+bool MeterVisible;
+bool RunBusy;
+
+bool PasswordNeeded;
+char* StoredPassword;

@@ -1,0 +1,62 @@
+// The stub's shared state: single instances that live from start-up to shutdown. Each variable
+// has one owner that sets it (named beside it); every other part only reads it, except the
+// progress counters, which the extraction advances.
+#pragma once
+#include <stdint.h>
+#include "base/paths.h"
+#include "base/win.h"
+
+// ---- Start-up (set by the main routine) ----
+extern char SelfPath[PATH_BUFFER];        // long path of the program's own file
+extern HINSTANCE ProgramInstance;
+extern HFONT FarEastFont;         // dialog font on far-eastern code pages, else 0
+extern HCURSOR WaitCursor, ArrowCursor;
+extern bool VersionAtLeast4;
+typedef void* (WINAPI* BrowseForFolderFn)(void* browseInfo);
+typedef HRESULT (WINAPI* GetMallocFn)(void** malloc);
+typedef BOOL (WINAPI* PathFromIdListFn)(const void* idList, char* path);
+extern BrowseForFolderFn ShellBrowseForFolder;  // SHBrowseForFolderA, or 0
+extern GetMallocFn ShellGetMalloc;              // SHGetMalloc, or 0
+extern PathFromIdListFn ShellPathFromIdList;    // SHGetPathFromIDListA, or 0
+extern char* MessageBuffer;       // 500 bytes in which message texts are formatted
+enum { MESSAGE_BUFFER_SIZE = 500, CAPTION_SIZE = 65, INFO_TEXT_SIZE = 512, STARTUP_MESSAGE_SIZE = 514,
+       CONFIG_LINE_SIZE = 104 };
+extern char* Caption;             // 65 bytes, from SfxConfig under SFX_CAPTION
+extern char* InfoText;            // 512 bytes, shown by "-info"
+extern char* StartupMessage;      // 514 bytes, or 0 when there is none
+extern char ConfigTextLine[CONFIG_LINE_SIZE];  // string 1 of SfxConfig: read, not used
+
+// ---- Dialog state ----
+extern char DestinationFolder[PATH_BUFFER];
+extern bool OverwriteWithoutPrompt;
+extern bool AutoMode;
+extern HWND MainWindow;           // owner of every message box; 0 during start-up
+
+// ---- Progress of a run (zeroed by the dialog, advanced by the extraction) ----
+extern uint32_t BytesDone;
+extern uint32_t LastRepaintAt;
+extern uint32_t FilesDone;
+extern bool MeterVisible;
+extern bool RunBusy;
+
+// ---- Password ----
+extern bool PasswordNeeded;       // from SFX_PASSWORD, then each entry's encryption bit
+extern char* StoredPassword;      // as typed, in its own heap block; 0 until first confirmed
+
+// Control ids of the main dialog that several parts use.
+enum {
+    IDC_INTRO_TEXT = 101,
+    IDC_OVERWRITE = 102,
+    IDC_RESERVED_TEXT = 103,
+    IDC_HELP_BUTTON = 104,
+    IDC_FOLDER_LABEL = 105,
+    IDC_FOLDER_FIELD = 106,
+    IDC_STATUS_LINE = 109,
+    IDC_RESERVED_CHECK = 111,
+    IDC_ABOUT_BUTTON = 112,
+    IDC_ARCHIVER_BUTTON = 113,
+    IDC_BROWSE_BUTTON = 115,
+    IDC_METER = 201,
+    IDC_PASSWORD_TEXT = 401,
+    IDC_PASSWORD_FIELD = 402,
+};

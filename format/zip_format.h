@@ -1,0 +1,71 @@
+// The ZIP records as both sides read and write them: signatures, record sizes, the fields the
+// stub reads, flag bits and methods. No Windows header: mksfx shares this file.
+//
+// Format notes: the stub never holds a signature whole in its image (a scanner looking for the
+// appended archive must find only that one), so it compares against byte arrays completed at
+// start-up and never uses the Signature values below in its code.
+#pragma once
+#include <stdint.h>
+
+// Little-endian values of the four signature bytes "PK..".
+enum Signature : uint32_t {
+    SIG_LOCAL_HEADER = 0x04034B50,
+    SIG_CENTRAL_HEADER = 0x02014B50,
+    SIG_END_RECORD = 0x06054B50,
+    SIG_ZIP64_END_RECORD = 0x06064B50,
+    SIG_ZIP64_LOCATOR = 0x07064B50,
+    SIG_SPANNING = 0x08074B50,           // start of a spanned set; also the data-descriptor signature
+    SIG_SPANNING_ONE_DISK = 0x30304B50,  // a spanned set that fitted on one disk
+};
+
+enum : uint32_t {
+    SIGNATURE_SIZE = 4,
+    LOCAL_HEADER_SIZE = 30,             // signature included
+    CENTRAL_HEADER_SIZE = 46,
+    END_RECORD_SIZE = 22,
+    END_RECORD_COMMENT_LENGTH_AT = 20,  // offset of the comment-length field in the end record
+    DATA_DESCRIPTOR_SIZE = 16,          // signature, CRC-32, compressed size, uncompressed size
+};
+
+// General-purpose flag bits that matter to either side.
+enum : uint16_t {
+    FLAG_ENCRYPTED = 0x0001,
+    FLAG_DATA_DESCRIPTOR = 0x0008,
+    FLAG_PATCHED_DATA = 0x0020,
+    FLAG_STRONG_ENCRYPTION = 0x0040,
+    FLAG_MASKED_DIRECTORY = 0x2000,
+};
+
+enum : uint16_t { METHOD_STORED = 0, METHOD_DEFLATED = 8 };
+
+#pragma pack(push, 1)
+// The 26 bytes after a local file header's signature.
+struct LocalHeaderRecord {
+    uint16_t versionNeeded;
+    uint16_t flags;            // FLAG_ENCRYPTED, FLAG_DATA_DESCRIPTOR
+    uint16_t method;           // METHOD_STORED, METHOD_DEFLATED
+    uint16_t dosTime;
+    uint16_t dosDate;
+    uint32_t crc32;
+    uint32_t compressedSize;   // the stub counts the entry's bytes not yet read down in it
+    uint32_t uncompressedSize;
+    uint16_t nameLength;
+    uint16_t extraLength;
+};
+// The 42 bytes after a central directory header's signature; the stub uses the three lengths.
+struct CentralHeaderRecord {
+    uint8_t unused[24];
+    uint16_t nameLength;
+    uint16_t extraLength;
+    uint16_t commentLength;
+    uint8_t unusedTail[12];
+};
+// The 18 bytes after the end record's signature; the stub uses the comment length.
+struct EndRecordBody {
+    uint8_t unused[16];
+    uint16_t commentLength;
+};
+#pragma pack(pop)
+static_assert(sizeof(LocalHeaderRecord) == LOCAL_HEADER_SIZE - SIGNATURE_SIZE, "local header");
+static_assert(sizeof(CentralHeaderRecord) == CENTRAL_HEADER_SIZE - SIGNATURE_SIZE, "central header");
+static_assert(sizeof(EndRecordBody) == END_RECORD_SIZE - SIGNATURE_SIZE, "end record");

@@ -1,0 +1,237 @@
+// The main routine, the one file that knows every part: it prepares the shared state, runs the
+// self-checks, answers the command line, shows the optional start-up message, runs the main
+// dialog and releases everything. The numbered steps below run in this order and no other.
+//
+// Ending the program: a refusal after the recovery point is armed returns 0 at once, without
+// the shutdown steps; the system releases handles and blocks when the process ends.
+#include "program/main_routine.h"
+#include "archive/archive_input.h"
+#include "archive/entry_extractor.h"
+#include "archive/record_walker.h"
+#include "codec/crc32.h"
+#include "codec/inflate.h"
+#include "base/bytes.h"
+#include "base/catalogue.h"
+#include "program/command_line.h"
+#include "base/errors.h"
+#include "base/paths.h"
+#include "base/recovery.h"
+#include "base/resources.h"
+#include "program/self_checks.h"
+#include "base/own_header.h"
+#include "base/shared_state.h"
+#include "ui/main_dialog.h"
+#include "ui/meter.h"
+#include "ui/password_dialog.h"
+
+enum {
+    MODULE_NAME_BUFFER = 512,
+    WINDOW_ALLOC = 32776,
+    STARTUP_MEANS_NO_CRITICAL_BOXES = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX,
+};
+
+static RecoveryPoint StartupPoint;
+static HMODULE Shell32Module;
+static const char Shell32Name[] = "\\Shell32.dll";
+
+// Step 1: on the far-eastern code pages the dialogs use "Helv" in the SHIFTJIS character set.
+static void CreateFarEastFont() {
+    UINT codePage = GetACP();
+    if (codePage != 874 && codePage != 932 && codePage != 936 && codePage != 949 && codePage != 950) return;
+    LOGFONTA font;
+    FillBytes(&font, 0, sizeof font);
+    font.lfHeight = 14;
+    font.lfCharSet = SHIFTJIS_CHARSET;
+    font.lfClipPrecision = CLIP_STROKE_PRECIS | CLIP_LH_ANGLES;
+    font.lfQuality = PROOF_QUALITY;
+    font.lfPitchAndFamily = VARIABLE_PITCH;
+    CopyText(font.lfFaceName, "Helv", sizeof font.lfFaceName);
+    FarEastFont = CreateFontIndirectA(&font);
+}
+
+// Step 3: the folder that holds the program becomes the current folder ("C:" for a program in a
+// drive's root, which selects that drive's current folder).
+static void EnterProgramFolder() {
+    char path[MODULE_NAME_BUFFER];
+    DWORD n = GetModuleFileNameA(0, path, sizeof path);
+    if (n == 0 || n >= sizeof path) return;
+    path[n] = 0;
+    char* lastBackslash = 0;
+    for (char* p = path; *p; ++p)
+        if (*p == '\\') lastBackslash = p;
+    if (!lastBackslash) return;
+    *lastBackslash = 0;
+    SetCurrentDirectoryA(path);
+}
+
+// A SHELL32 export by its ANSI name, else by the unsuffixed name under which the first shells
+// exported the ANSI function (the NT shells export only the suffixed names); 0 when neither.
+static FARPROC ShellFunction(const char* ansiName, const char* plainName) {
+    FARPROC function = GetProcAddress(Shell32Module, ansiName);
+    return function ? function : GetProcAddress(Shell32Module, plainName);
+}
+
+// Step 7: SHELL32 is loaded by its full path in the system folder, never by bare name, so that
+// a DLL of that name planted beside the program (a downloads folder) is not picked up. Each of
+// the three functions may be missing.
+static void LoadShellFunctions() {
+    char path[PATH_BUFFER];
+    UINT n = GetSystemDirectoryA(path, PATH_BUFFER);
+    if (n == 0 || n >= PATH_BUFFER) return;
+    if (!AppendText(path, Shell32Name, PATH_BUFFER)) return;
+    Shell32Module = LoadLibraryA(path);
+    if (!Shell32Module) return;
+    ShellBrowseForFolder =
+        reinterpret_cast<BrowseForFolderFn>(ShellFunction("SHBrowseForFolderA", "SHBrowseForFolder"));
+    ShellGetMalloc = reinterpret_cast<GetMallocFn>(GetProcAddress(Shell32Module, "SHGetMalloc"));
+    ShellPathFromIdList =
+        reinterpret_cast<PathFromIdListFn>(ShellFunction("SHGetPathFromIDListA", "SHGetPathFromIDList"));
+}
+
+// A zero-filled fixed global block, locked for the program's lifetime (a fixed block's handle is
+// its address).
+static char* AllocateLockedBlock(SIZE_T size) {
+    HGLOBAL block = GlobalAlloc(GPTR, size);
+    return block ? static_cast<char*>(GlobalLock(block)) : 0;
+}
+
+static void ReleaseLockedBlock(void* block) {
+    if (!block) return;
+    GlobalUnlock(block);
+    GlobalFree(block);
+}
+
+// Step 9: the own file's path, its last component in the long form the folder search reports.
+static void FindSelfPath() {
+    DWORD n = GetModuleFileNameA(0, SelfPath, PATH_BUFFER);
+    SelfPath[n < PATH_BUFFER ? n : PATH_BUFFER - 1] = 0;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(SelfPath, &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    FindClose(search);
+    char* name = FileNamePart(SelfPath);
+    uint32_t room = static_cast<uint32_t>(SelfPath + PATH_BUFFER - name);
+    if (TextLength(found.cFileName) < room) CopyText(name, found.cFileName, room);
+}
+
+// Step 11: everything up to the end-record check. Any failure returns to the start-up point.
+static void Initialise() {
+    CompleteSignatures();
+    BuildCrcTable();
+    OpenArchive();
+    if (SfxHeader.stubCrc != 0) VerifySelfCrc(SfxHeader.archiveOffset, SfxHeader.stubCrc);
+    SpannedSet = (SfxHeader.flags & SFX_SPANNED) != 0;
+    SpanFilesAreExe = (SfxHeader.flags & SFX_SPAN_EXE) != 0;
+
+    Window = static_cast<uint8_t*>(LocalAlloc(LPTR, WINDOW_ALLOC));
+    InputBuffer = static_cast<uint8_t*>(LocalAlloc(LPTR, INPUT_BUFFER_ALLOC));
+    OutputBuffer = static_cast<uint8_t*>(LocalAlloc(LPTR, INPUT_BUFFER_ALLOC));
+    if (!Window || !InputBuffer || !OutputBuffer) HeaderCorrupt();
+
+    UnpackResources();
+    if (SpannedSet) ChangeDisk(1, true);
+    ReadSfxConfig();
+    CheckArchiveEnd();
+}
+
+// Step 18: false when the user declined (No or Cancel). A box with OK alone cannot be
+// declined: Escape there counts as OK, also where the system reports it as IDCANCEL (Wine).
+static bool ShowStartupMessage() {
+    uint32_t flags = SfxHeader.flags;
+    const char* title = (flags & SFX_CAPTION) && Caption[0] ? Caption : AppTitle;
+    UINT buttons = MB_OK;
+    if (flags & SFX_STARTUP_QUERY) buttons = (flags & SFX_STARTUP_OKCANCEL) ? MB_OKCANCEL : MB_YESNO;
+    int answer = MessageBoxA(0, StartupMessage, title, buttons | MB_TASKMODAL);
+    if (buttons != MB_OK && (answer == IDNO || answer == IDCANCEL)) return false;
+    LocalFree(StartupMessage);
+    StartupMessage = 0;
+    return true;
+}
+
+// Step 21: the main dialog from a copy of catalogue entry 52. The copy is 1024 bytes, cut where
+// the resource block ends.
+static void RunMainDialog() {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, MAIN_TEMPLATE_COPY);
+    if (!block) return;
+    void* copy = GlobalLock(block);
+    if (copy) {
+        const char* dialogTemplate = CatalogueText(MSG_MAIN_DIALOG);
+        uint32_t size = static_cast<uint32_t>(ResourceBlock + RESOURCE_BLOCK_SIZE - dialogTemplate);
+        if (size > MAIN_TEMPLATE_COPY) size = MAIN_TEMPLATE_COPY;
+        CopyBytes(copy, dialogTemplate, size);
+        DialogBoxIndirectParamA(ProgramInstance, static_cast<LPCDLGTEMPLATEA>(copy), 0, MainDialogProc, 0);
+        GlobalUnlock(block);
+    }
+    GlobalFree(block);
+}
+
+// Step 22.
+static int Shutdown() {
+    LocalFree(Window);
+    LocalFree(InputBuffer);
+    LocalFree(OutputBuffer);
+    Window = InputBuffer = OutputBuffer = 0;
+    if (ArchiveFile) _lclose(ArchiveFile);
+    if (OutputFile) _lclose(OutputFile);
+    ArchiveFile = OutputFile = 0;
+    ReleaseLockedBlock(Caption);
+    ReleaseLockedBlock(InfoText);
+    ReleaseLockedBlock(MessageBuffer);
+    ReleaseLockedBlock(ResourceBlock);
+    Caption = InfoText = MessageBuffer = ResourceBlock = 0;
+    if (Shell32Module) FreeLibrary(Shell32Module);
+    Shell32Module = 0;
+    // The password leaves memory with the program, not with the heap some time later.
+    ForgetStoredPassword();
+    return 0;
+}
+
+int MainRoutine(HINSTANCE instance, HINSTANCE, char* tail, int) {
+    CreateFarEastFont();                                                    // 1
+    WaitCursor = LoadCursorA(0, IDC_WAIT);                                  // 2
+    ArrowCursor = LoadCursorA(0, IDC_ARROW);
+    EnterProgramFolder();                                                   // 3
+    ProgramInstance = instance;                                             // 4
+    SetErrorMode(STARTUP_MEANS_NO_CRITICAL_BOXES);                          // 5
+    DWORD version = GetVersion();                                           // 6
+    LoadShellFunctions();                                                   // 7
+    Caption = AllocateLockedBlock(CAPTION_SIZE);                            // 8
+    InfoText = AllocateLockedBlock(INFO_TEXT_SIZE);
+    MessageBuffer = AllocateLockedBlock(MESSAGE_BUFFER_SIZE);
+    if (!Caption || !InfoText || !MessageBuffer) {
+        // Nothing can be shown from the catalogue yet; the fixed text says why the program ends.
+        MessageBoxA(0, NotEnoughMemoryText, AppTitle, MB_OK | MB_ICONERROR);
+        return 0;
+    }
+    FindSelfPath();                                                         // 9
+
+    if (ARM_RECOVERY_POINT(StartupPoint)) return 0;                         // 10
+    Initialise();                                                           // 11
+
+    if (!CheckEntryPoint()) {                                               // 12
+        ShowBox(CatalogueText(MSG_DAMAGED), MB_OK | MB_ICONERROR);
+        return 0;
+    }
+    if (AsksForInfo(tail)) {                                                // 13
+        ShowBox(InfoText, MB_OK);
+        return 0;
+    }
+    BYTE major = LOBYTE(LOWORD(version));                                   // 14
+    if ((version & 0x80000000) && major < 4) {
+        ShowBox(CatalogueText(MSG_NEEDS_WIN32), MB_OK);
+        return 0;
+    }
+    VersionAtLeast4 = major >= 4;
+    if (SfxHeader.completeMarker == 0) {                                    // 15
+        ShowBox(CatalogueText(MSG_INCOMPLETE), MB_OK | MB_ICONERROR);
+        return 0;
+    }
+    OverwriteWithoutPrompt = (SfxHeader.flags & SFX_OVERWRITE) != 0;        // 16
+    PasswordNeeded = (SfxHeader.flags & SFX_PASSWORD) != 0;
+    RegisterMeterClass(ProgramInstance);                                    // 17
+    if (StartupMessage && !ShowStartupMessage()) return 0;                  // 18
+    if (SfxHeader.flags & SFX_AUTO) AutoMode = true;                        // 19
+    ParseCommandLine(tail);                                                 // 20
+    RunMainDialog();                                                        // 21
+    return Shutdown();                                                      // 22
+}

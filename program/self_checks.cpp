@@ -1,0 +1,147 @@
+// The self-checks of start-up and the configuration block. Every read of the own file goes
+// through ArchiveFile except CheckEntryPoint's, which opens the file a second time by name.
+//
+// Format notes: the header record sits in the stub's data and is found in the file by its
+// magic; when the magic's last byte is the last byte of the checked range, part of the stubCrc
+// field lies outside the range and only the part inside it is counted as zero.
+#include "program/self_checks.h"
+#include "archive/archive_input.h"
+#include "archive/record_walker.h"
+#include "codec/crc32.h"
+#include "base/bytes.h"
+#include "base/catalogue.h"
+#include "base/errors.h"
+#include "base/own_header.h"
+#include "base/shared_state.h"
+
+enum {
+    DOS_HEADER_SIZE = 64,
+    DOS_PE_OFFSET_FIELD = 60,  // e_lfanew: where the PE signature begins
+    // PE signature (4) + file header (20) + 32-bit optional header (224): the section table of a
+    // 32-bit image begins this far behind e_lfanew.
+    PE_HEADERS_SIZE = 248,
+    PE_ENTRY_POINT_FIELD = 40,  // AddressOfEntryPoint, counted from the PE signature
+    STUB_CRC_FIELD = 8,         // offset of stubCrc in the header record
+};
+
+static uint32_t ReadU32(const uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// Seeks ArchiveFile to offset; true when it landed there.
+static bool SeekArchive(uint32_t offset) {
+    return static_cast<uint32_t>(_llseek(ArchiveFile, static_cast<LONG>(offset), FILE_BEGIN)) == offset;
+}
+
+// Position of the first copy of the stub's magic in buffer, or -1.
+static int32_t FindHeader(const uint8_t* buffer, uint32_t length) {
+    uint8_t magic[SFX_MAGIC_SIZE];
+    for (int i = 0; i < SFX_MAGIC_SIZE; ++i) magic[i] = SfxHeader.magic[i];
+    if (length < SFX_MAGIC_SIZE) return -1;
+    for (uint32_t position = 0; position <= length - SFX_MAGIC_SIZE; ++position)
+        if (BytesEqual(buffer + position, magic, SFX_MAGIC_SIZE)) return static_cast<int32_t>(position);
+    return -1;
+}
+
+// CRC of the checked range; false when the range cannot be formed (the caller counts it a mismatch).
+static bool ComputeStubCrc(uint8_t* buffer, uint32_t length, uint32_t* crc) {
+    int32_t found = FindHeader(buffer, length);
+    if (found < 0) return false;
+    uint32_t field = static_cast<uint32_t>(found) + STUB_CRC_FIELD;
+    for (uint32_t i = field; i < field + 4 && i < length; ++i) buffer[i] = 0;
+
+    uint32_t start = 0;
+    if (SfxHeader.flags & SFX_CRC_FROM_SECTIONS) {
+        if (length < DOS_HEADER_SIZE) return false;
+        uint32_t peOffset = ReadU32(buffer + DOS_PE_OFFSET_FIELD);
+        if (peOffset > length || length - peOffset < PE_HEADERS_SIZE) return false;
+        start = peOffset + PE_HEADERS_SIZE;
+    }
+    CrcRegister = 0xFFFFFFFF;
+    UpdateCrc(buffer + start, length - start);
+    CrcRegister = ~CrcRegister;
+    *crc = CrcRegister;
+    return true;
+}
+
+void VerifySelfCrc(uint32_t length, uint32_t expected) {
+    uint8_t* buffer = static_cast<uint8_t*>(LocalAlloc(LPTR, length));
+    if (!buffer) HeaderCorrupt();
+    if (length == 0 || !SeekArchive(0)) HeaderCorrupt();
+    if (_lread(ArchiveFile, buffer, length) != length) HeaderCorrupt();
+    uint32_t crc;
+    bool formed = ComputeStubCrc(buffer, length, &crc);
+    LocalFree(buffer);
+    if (!formed || crc != expected) HeaderCorrupt();
+}
+
+// Returns the string at *cursor and moves *cursor past its NUL. A string without a NUL before
+// end, or longer than longest characters, makes the block corrupt.
+static const char* TakeString(const char** cursor, const char* end, uint32_t longest) {
+    const char* text = *cursor;
+    const char* p = text;
+    while (p < end && *p) ++p;
+    if (p == end || static_cast<uint32_t>(p - text) > longest) HeaderCorrupt();
+    *cursor = p + 1;
+    return text;
+}
+
+void ReadSfxConfig() {
+    uint32_t configOffset = SfxHeader.configOffset;
+    if (configOffset == 0) return;
+    if (SpannedSet) ChangeDisk(1, true);
+
+    uint32_t archiveOffset = SfxHeader.archiveOffset;
+    if (archiveOffset <= configOffset || archiveOffset - configOffset > SFX_CONFIG_MAX) HeaderCorrupt();
+    uint32_t size = archiveOffset - configOffset;
+
+    char block[SFX_CONFIG_MAX];
+    if (!SeekArchive(configOffset)) HeaderCorrupt();
+    if (_lread(ArchiveFile, block, size) != size) HeaderCorrupt();
+
+    // Split first, copy after: a malformed block changes nothing.
+    const char* cursor = block;
+    const char* end = block + size;
+    const char* folder = TakeString(&cursor, end, SFX_CONFIG_FOLDER_MAX);
+    const char* line = TakeString(&cursor, end, SFX_CONFIG_LINE_MAX);
+    const char* message = TakeString(&cursor, end, SFX_CONFIG_MESSAGE_MAX);
+    const char* caption = TakeString(&cursor, end, SFX_CONFIG_CAPTION_MAX);
+    const char* info = TakeString(&cursor, end, SFX_CONFIG_INFO_MAX);
+
+    CopyText(DestinationFolder, folder, sizeof DestinationFolder);
+    CopyText(ConfigTextLine, line, sizeof ConfigTextLine);
+    if (*message) {
+        StartupMessage = static_cast<char*>(LocalAlloc(LPTR, STARTUP_MESSAGE_SIZE));
+        if (!StartupMessage) FatalError(NotEnoughMemoryText);
+        CopyText(StartupMessage, message, STARTUP_MESSAGE_SIZE);
+    }
+    if (SfxHeader.flags & SFX_CAPTION) CopyText(Caption, caption, CAPTION_SIZE);
+    CopyText(InfoText, info, INFO_TEXT_SIZE);
+}
+
+void CheckArchiveEnd() {
+    uint32_t endRecordOffset = SfxHeader.endRecordOffset;
+    if (SpannedSet || endRecordOffset == 0) return;
+    uint8_t signature[4];
+    if (!SeekArchive(endRecordOffset) || _lread(ArchiveFile, signature, 4) != 4 ||
+        !BytesEqual(signature, EndRecordSignature, 4))
+        FatalError(CatalogueText(MSG_DAMAGED));
+}
+
+bool CheckEntryPoint() {
+    uint8_t* buffer = static_cast<uint8_t*>(LocalAlloc(LPTR, PE_HEADERS_SIZE));
+    if (!buffer) return false;
+    bool same = false;
+    HFILE file = _lopen(SelfPath, OF_READ | OF_SHARE_DENY_NONE);  // beside ArchiveFile, which denies writing
+    if (file != HFILE_ERROR) {
+        if (_lread(file, buffer, DOS_HEADER_SIZE) == DOS_HEADER_SIZE) {
+            uint32_t peOffset = ReadU32(buffer + DOS_PE_OFFSET_FIELD);
+            if (static_cast<uint32_t>(_llseek(file, static_cast<LONG>(peOffset), FILE_BEGIN)) == peOffset &&
+                _lread(file, buffer, PE_HEADERS_SIZE) == PE_HEADERS_SIZE)
+                same = ReadU32(buffer + PE_ENTRY_POINT_FIELD) == SfxHeader.entryPoint;
+        }
+        _lclose(file);
+    }
+    LocalFree(buffer);
+    return same;
+}
