@@ -8,7 +8,7 @@
 
 enum { INPUT_BLOCK_SIZE = 2048, INPUT_BUFFER_ALLOC = 2068 };
 
-// Read error codes shown as " <code>" behind message 36.
+// Read error codes shown as " <code>" behind MSG_READ_ERROR.
 enum ReadErrorCode {
     READ_NAME = 1,
     READ_DATA_BLOCK = 2,
@@ -31,7 +31,7 @@ extern uint8_t* InputBuffer;     // 2068 bytes allocated, 2048 used
 void OpenArchive();
 // Reads an entry name of length bytes into buffer and stores a NUL after it; read error 1.
 void ReadName(uint16_t length, char* buffer);
-// Message 36 with SelfPath and " <code>"; FatalError.
+// MSG_READ_ERROR with SelfPath and " <code>"; FatalError.
 [[noreturn]] void ReadError(int code);
 // Returns only with the archive file of disk `wanted` open at its first byte.
 void ChangeDisk(uint16_t wanted, bool useExe);

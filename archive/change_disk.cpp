@@ -23,7 +23,7 @@ static void MakeDiskFileName(char* name, bool useExe) {
     CopyText(extension, useExe ? ".EXE" : ".ZIP", 5);
 }
 
-// Message 4 until the drive holds a disk with a valid label; Ignore takes the disk as the wanted
+// MSG_DISK_LABEL until the drive holds a disk with a valid label; Ignore takes the disk as the wanted
 // one, Abort ends the start-up or the run.
 static uint16_t WaitForLabelledDisk(const char* root, uint16_t wanted) {
     uint16_t number = ReadDiskNumber(root);

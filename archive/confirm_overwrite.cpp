@@ -1,6 +1,7 @@
 // The question before an existing file is replaced.
 #include "archive/entry_extractor.h"
 #include "archive/record_walker.h"
+#include "archive/run_hooks.h"
 #include "base/bytes.h"
 #include "base/catalogue.h"
 #include "base/errors.h"
@@ -8,15 +9,11 @@
 #include "base/recovery.h"
 #include "base/shared_state.h"
 
-// True to write the file, false to skip the entry; Cancel ends the run with code 1. The meter
-// is brought up to date first, so that it does not stand still behind the question.
+// True to write the file, false to skip the entry; Cancel ends the run with RECOVERY_CANCEL.
 bool ConfirmOverwrite() {
-    if (OverwriteWithoutPrompt || !PathExists(EntryName)) return true;
-    if (MeterVisible) {
-        SetMeterPosition();
-        RepaintMeter();
-    }
-    CopyText(CurrentFileName, EntryName, sizeof CurrentFileName);
+    if (OverwriteWithoutPrompt || !PathExists(OutputPath)) return true;
+    ReportQuestionComing();
+    CopyText(CurrentFileName, OutputPath, sizeof CurrentFileName);
     wsprintfA(MessageBuffer, CatalogueText(MSG_OVERWRITE_QUESTION), CurrentFileName);
     int answer = ShowBox(MessageBuffer, MB_YESNOCANCEL);
     if (answer == IDCANCEL) ReturnToRecoveryPoint(RECOVERY_CANCEL);

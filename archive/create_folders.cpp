@@ -13,7 +13,7 @@
 // by folder, so most need no test at all; and each test is dear under Wine, where looking up a
 // name that may differ in case reads the whole folder (13000 files of a 100 MiB archive spent
 // 12 of 28 seconds in those tests before this).
-static char KnownFolder[JOIN_BUFFER];
+static char KnownFolder[PATH_BUFFER];
 
 void ForgetKnownFolders() {
     KnownFolder[0] = 0;
@@ -44,15 +44,12 @@ static char* FirstFolderPosition(char* path) {
     return p;
 }
 
-// Entry assumptions: EntryName holds the joined output path of a file entry, or the name as
-//   read of a folder entry (ending in '/' or '\'), which is joined here the same way.
+// Entry assumptions: OutputPath holds the joined output path of the entry; a folder entry's
+//   ends in '\'.
 // On return: every folder of the path exists (for a file entry all but the file name).
 void CreateFolders() {
-    char path[JOIN_BUFFER];
-    uint32_t length = TextLength(EntryName);
-    bool folderEntry = length != 0 && IsSeparator(EntryName[length - 1]);
-    if (folderEntry) BuildEntryPath(path);
-    else CopyText(path, EntryName, sizeof path);
+    char path[PATH_BUFFER];
+    CopyText(path, OutputPath, sizeof path);
 
     bool driveKnown = KnownFolder[1] == ':' && KnownFolder[0] == path[0];
     if (path[0] != 0 && path[1] == ':' && !driveKnown && !DriveIsValid(path)) {

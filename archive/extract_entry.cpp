@@ -3,6 +3,7 @@
 #include "archive/archive_input.h"
 #include "archive/entry_extractor.h"
 #include "archive/record_walker.h"
+#include "archive/run_hooks.h"
 #include "codec/crc32.h"
 #include "codec/inflate.h"
 #include "base/bytes.h"
@@ -13,7 +14,7 @@
 HFILE OutputFile;
 
 void CreateOutputFile() {
-    CopyText(CurrentFileName, EntryName, sizeof CurrentFileName);
+    CopyText(CurrentFileName, OutputPath, sizeof CurrentFileName);
     HFILE file = _lcreat(CurrentFileName, 0);
     if (file == HFILE_ERROR) {
         wsprintfA(MessageBuffer, CatalogueText(MSG_CANNOT_CREATE_FILE), CurrentFileName);
@@ -32,7 +33,7 @@ static void CopyStoredData() {
     }
 }
 
-// Entry assumptions: EntryName holds the output path, LocalHeader the entry's header, and
+// Entry assumptions: OutputPath holds the output path, LocalHeader the entry's header, and
 //   ArchiveFile stands at the entry's data (after the encryption header of an encrypted one).
 // On return: the file is written, stamped and closed, OutputFile is 0 and its CRC matched.
 // Format notes: the decoder's result is not examined: damaged data shows in the CRC. The last
@@ -45,10 +46,10 @@ void ExtractEntry() {
     CreateOutputFile();
     if (LocalHeader.compressedSize > 0) {
         if (LocalHeader.method == METHOD_STORED) {
-            ShowEntryStatus();
+            ReportEntryStarted();
             CopyStoredData();
         } else if (LocalHeader.method == METHOD_DEFLATED) {
-            ShowEntryStatus();
+            ReportEntryStarted();
             InflateStream();
         } else {
             FatalError(CatalogueText(MSG_UNSUPPORTED_METHOD));   // the empty file stays

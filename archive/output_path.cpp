@@ -7,11 +7,13 @@
 #include "base/paths.h"
 #include "base/shared_state.h"
 
+char OutputPath[PATH_BUFFER];
+
 // Builds DestinationFolder, a separator and the entry name without one leading '/' or '\' into
 // path (JOIN_BUFFER bytes), with every '/' turned into '\'. A result longer than Windows takes
-// (MAX_PATH, NUL included) is refused with message 14 naming the entry, so nothing is ever
-// written past the ENTRY_NAME_BUFFER-byte name buffers.
-void BuildEntryPath(char* path) {
+// (MAX_PATH, NUL included) is refused with MSG_PATH_TOO_LONG naming the entry, so nothing is
+// ever written past OutputPath or the name buffers.
+static void BuildEntryPath(char* path) {
     path[0] = 0;
     if (DestinationFolder[0] != 0) {
         CopyText(path, DestinationFolder, JOIN_BUFFER);
@@ -30,5 +32,5 @@ void BuildEntryPath(char* path) {
 void JoinOutputPath() {
     char path[JOIN_BUFFER];
     BuildEntryPath(path);
-    CopyText(EntryName, path, sizeof EntryName);
+    CopyText(OutputPath, path, sizeof OutputPath);
 }

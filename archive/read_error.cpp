@@ -1,4 +1,4 @@
-// The one report of a failed archive read: message 36 naming the self-extractor's own file
+// The one report of a failed archive read: MSG_READ_ERROR naming the self-extractor's own file
 // (also when the read was on another disk's file), followed by " <code>".
 #include "archive/archive_input.h"
 #include "base/bytes.h"

@@ -33,7 +33,7 @@ static void ExtractFileEntry() {
         SkipForward(LocalHeader.compressedSize);
         return;
     }
-    if (PasswordNeeded && CheckPassword() == 0)
+    if (EntryEncrypted && !CheckPassword())
         FatalError(CatalogueText(StoredPassword != 0 ? MSG_WRONG_PASSWORD : MSG_NO_PASSWORD));
     ExtractEntry();
 }
@@ -45,7 +45,9 @@ static void ExtractFileEntry() {
 //   is skipped only when its uncompressed size is 0.
 void ReadLocalHeader() {
     ReadLocalHeaderRecord();
-    PasswordNeeded = (LocalHeader.flags & FLAG_ENCRYPTED) != 0;
+    EntryEncrypted = (LocalHeader.flags & FLAG_ENCRYPTED) != 0;
+    // The next Unzip asks for a password when the last entry met was encrypted.
+    PasswordNeeded = EntryEncrypted;
     EntryHasDescriptor = (LocalHeader.flags & FLAG_DATA_DESCRIPTOR) != 0;
 
     uint16_t length = LocalHeader.nameLength;
@@ -59,6 +61,7 @@ void ReadLocalHeader() {
     RefuseUnsafeName(length);
     char last = EntryName[length - 1];
     if (last == '/' || last == '\\') {
+        JoinOutputPath();
         CreateFolders();
         if (LocalHeader.uncompressedSize == 0 && LocalHeader.compressedSize > 0)
             SkipForward(LocalHeader.compressedSize);

@@ -9,6 +9,12 @@ extern LocalHeaderRecord LocalHeader;
 extern char EntryName[ENTRY_NAME_BUFFER];
 extern char CurrentFileName[ENTRY_NAME_BUFFER];
 extern bool EntryHasDescriptor;
+extern bool EntryEncrypted;      // the current entry's encryption bit: its data is decrypted
+
+// The run's counters, zeroed by RunExtraction: bytes written (of the flushed blocks) and files
+// completed.
+extern uint32_t BytesDone;
+extern uint32_t FilesDone;
 
 // The record signatures, completed with their 'P' at start-up (CompleteSignatures), so that
 // the image holds none of them whole.
@@ -19,14 +25,18 @@ extern uint8_t SpanningSignature[5];
 extern uint8_t OneDiskSpanMarker[5];
 void CompleteSignatures();
 
-enum RunResult { RUN_COMPLETE = 0, RUN_CANCELLED = 1, RUN_FAILED = 2 };
+enum RunResult {
+    RUN_COMPLETE = 0,    // the walk reached its end
+    RUN_CANCELLED = 1,   // Cancel at the overwrite question
+    RUN_FAILED = 2,      // a fatal error, Abort or Cancel in the disk dialogue, or the user's stop
+};
 
-// Unzips the whole archive below DestinationFolder; returns a RunResult.
-int RunExtraction();
+// Unzips the whole archive below DestinationFolder.
+RunResult RunExtraction();
 void WalkRecords();
 void ReadLocalHeader();
 void ReadCentralHeader();
 void ReadEndRecord();
 // Reads the 12-byte encryption header of the current entry and checks it against
-// StoredPassword: 1 verified, 0 no password or wrong password.
-int CheckPassword();
+// StoredPassword: true when it fits, false without a password or with a wrong one.
+bool CheckPassword();

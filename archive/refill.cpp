@@ -7,11 +7,10 @@
 #include "archive/record_walker.h"
 #include "codec/inflate.h"
 #include "codec/zipcrypt.h"
-#include "base/shared_state.h"
 
 // Entry assumptions: ArchiveFile stands at the entry's next unread data byte;
 //   LocalHeader.compressedSize counts the entry's bytes not yet read.
-// On return: n bytes at InputBuffer (decrypted while PasswordNeeded), InputCursor at the first,
+// On return: n bytes at InputBuffer (decrypted while EntryEncrypted), InputCursor at the first,
 //   InputCount = n - 1 (the caller hands out the first at once), or 0 when n is 0.
 // Format notes: on a spanned set a block cut by the end of a disk's file is accepted short, and
 //   when the old disk had nothing left the whole block comes from the next disk's first byte.
@@ -33,7 +32,7 @@ unsigned Refill() {
 
     LocalHeader.compressedSize = remaining - (uint32_t)n;
     InputCursor = InputBuffer;
-    if (PasswordNeeded) DecryptBytes(InputBuffer, (uint32_t)n);
+    if (EntryEncrypted) DecryptBytes(InputBuffer, (uint32_t)n);
     InputCount = n > 0 ? n - 1 : 0;
     return (unsigned)n;
 }

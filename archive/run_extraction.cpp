@@ -1,28 +1,43 @@
 // One extraction run: positions the archive at its start and walks every record, under the
-// run's own recovery point so that errors, the user's abort and Cancel end the run, not the
+// run's own recovery point so that errors, the user's stop and Cancel end the run, not the
 // program.
 #include "archive/archive_input.h"
 #include "archive/entry_extractor.h"
 #include "archive/record_walker.h"
+#include "archive/run_hooks.h"
 #include "base/catalogue.h"
 #include "base/errors.h"
-#include "base/recovery.h"
 #include "base/own_header.h"
+#include "base/recovery.h"
 #include "base/shared_state.h"
 
-// Results: RUN_COMPLETE (0) the walk reached its end; RUN_CANCELLED (1) Cancel at the overwrite
-// question; RUN_FAILED (2) a fatal error, Abort or Cancel in the disk dialogue, or an abort.
+uint32_t BytesDone;
+uint32_t FilesDone;
+
+// The recovery codes a run can receive, as run results.
+static RunResult ResultOfRecovery(int code) {
+    switch (code) {
+    case RECOVERY_ARMED:
+        return RUN_COMPLETE;
+    case RECOVERY_CANCEL:
+        return RUN_CANCELLED;
+    default:
+        return RUN_FAILED;
+    }
+}
+
 // When the run returns, the recovery point that was active before it (the start-up point) is
-// active again. An output file left open by the failure is closed and stays as far as written.
-int RunExtraction() {
+// active again. An output file left open by a failure is closed and stays as far as written.
+RunResult RunExtraction() {
     RecoveryPoint* const outerPoint = ActiveRecoveryPoint;
     RecoveryPoint runPoint;
-    RunBusy = true;
-    int result = ARM_RECOVERY_POINT(runPoint);
-    if (result == RECOVERY_ARMED) {
+    BytesDone = 0;
+    FilesDone = 0;
+    ReportRunStarted();
+    int code = ARM_RECOVERY_POINT(runPoint);
+    if (code == RECOVERY_ARMED) {
         SetCursor(WaitCursor);
         ForgetKnownFolders();
-        StartPollClock();
         if (SpannedSet) ChangeDisk(1, SpanFilesAreExe);
         // A set whose disks carry ".ZIP" files starts at the first byte of disk 1's file.
         if (!SpannedSet || SpanFilesAreExe) {
@@ -36,6 +51,5 @@ int RunExtraction() {
     }
     ActiveRecoveryPoint = outerPoint;
     SetCursor(ArrowCursor);
-    RunBusy = false;
-    return result;
+    return ResultOfRecovery(code);
 }

@@ -12,6 +12,7 @@ LocalHeaderRecord LocalHeader;
 char EntryName[ENTRY_NAME_BUFFER];
 char CurrentFileName[ENTRY_NAME_BUFFER];
 bool EntryHasDescriptor;
+bool EntryEncrypted;
 
 static bool IsSignature(const uint8_t* read, const uint8_t* signature) {
     return BytesEqual(read, signature, 4);

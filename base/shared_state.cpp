@@ -21,11 +21,5 @@ bool OverwriteWithoutPrompt;
 bool AutoMode;
 HWND MainWindow;
 
-uint32_t BytesDone;
-uint32_t LastRepaintAt;
-uint32_t FilesDone;
-bool MeterVisible;
-bool RunBusy;
-
 bool PasswordNeeded;
 char* StoredPassword;

@@ -1,6 +1,5 @@
 // The stub's shared state: single instances that live from start-up to shutdown. Each variable
-// has one owner that sets it (named beside it); every other part only reads it, except the
-// progress counters, which the extraction advances.
+// has one owner that sets it (named beside it); every other part only reads it.
 #pragma once
 #include <stdint.h>
 #include "base/paths.h"
@@ -32,31 +31,8 @@ extern bool OverwriteWithoutPrompt;
 extern bool AutoMode;
 extern HWND MainWindow;           // owner of every message box; 0 during start-up
 
-// ---- Progress of a run (zeroed by the dialog, advanced by the extraction) ----
-extern uint32_t BytesDone;
-extern uint32_t LastRepaintAt;
-extern uint32_t FilesDone;
-extern bool MeterVisible;
-extern bool RunBusy;
-
 // ---- Password ----
-extern bool PasswordNeeded;       // from SFX_PASSWORD, then each entry's encryption bit
+// The next Unzip asks for the password: from SFX_PASSWORD at start-up, then set by the record
+// walker to the encryption bit of each entry it meets (so after a run, of the last one).
+extern bool PasswordNeeded;
 extern char* StoredPassword;      // as typed, in its own heap block; 0 until first confirmed
-
-// Control ids of the main dialog that several parts use.
-enum {
-    IDC_INTRO_TEXT = 101,
-    IDC_OVERWRITE = 102,
-    IDC_RESERVED_TEXT = 103,
-    IDC_HELP_BUTTON = 104,
-    IDC_FOLDER_LABEL = 105,
-    IDC_FOLDER_FIELD = 106,
-    IDC_STATUS_LINE = 109,
-    IDC_RESERVED_CHECK = 111,
-    IDC_ABOUT_BUTTON = 112,
-    IDC_ARCHIVER_BUTTON = 113,
-    IDC_BROWSE_BUTTON = 115,
-    IDC_METER = 201,
-    IDC_PASSWORD_TEXT = 401,
-    IDC_PASSWORD_FIELD = 402,
-};

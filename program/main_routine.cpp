@@ -1,6 +1,6 @@
 // The main routine, the one file that knows every part: it prepares the shared state, runs the
 // self-checks, answers the command line, shows the optional start-up message, runs the main
-// dialog and releases everything. The numbered steps below run in this order and no other.
+// dialog and releases everything. MainRoutine names its phases in the order they must run.
 //
 // Ending the program: a refusal after the recovery point is armed returns 0 at once, without
 // the shutdown steps; the system releases handles and blocks when the process ends.
@@ -34,7 +34,7 @@ static RecoveryPoint StartupPoint;
 static HMODULE Shell32Module;
 static const char Shell32Name[] = "\\Shell32.dll";
 
-// Step 1: on the far-eastern code pages the dialogs use "Helv" in the SHIFTJIS character set.
+// On the far-eastern code pages the dialogs use "Helv" in the SHIFTJIS character set.
 static void CreateFarEastFont() {
     UINT codePage = GetACP();
     if (codePage != 874 && codePage != 932 && codePage != 936 && codePage != 949 && codePage != 950) return;
@@ -49,7 +49,7 @@ static void CreateFarEastFont() {
     FarEastFont = CreateFontIndirectA(&font);
 }
 
-// Step 3: the folder that holds the program becomes the current folder ("C:" for a program in a
+// The folder that holds the program becomes the current folder ("C:" for a program in a
 // drive's root, which selects that drive's current folder).
 static void EnterProgramFolder() {
     char path[MODULE_NAME_BUFFER];
@@ -71,7 +71,7 @@ static FARPROC ShellFunction(const char* ansiName, const char* plainName) {
     return function ? function : GetProcAddress(Shell32Module, plainName);
 }
 
-// Step 7: SHELL32 is loaded by its full path in the system folder, never by bare name, so that
+// SHELL32 is loaded by its full path in the system folder, never by bare name, so that
 // a DLL of that name planted beside the program (a downloads folder) is not picked up. Each of
 // the three functions may be missing.
 static void LoadShellFunctions() {
@@ -101,7 +101,7 @@ static void ReleaseLockedBlock(void* block) {
     GlobalFree(block);
 }
 
-// Step 9: the own file's path, its last component in the long form the folder search reports.
+// The own file's path, its last component in the long form the folder search reports.
 static void FindSelfPath() {
     DWORD n = GetModuleFileNameA(0, SelfPath, PATH_BUFFER);
     SelfPath[n < PATH_BUFFER ? n : PATH_BUFFER - 1] = 0;
@@ -114,8 +114,10 @@ static void FindSelfPath() {
     if (TextLength(found.cFileName) < room) CopyText(name, found.cFileName, room);
 }
 
-// Step 11: everything up to the end-record check. Any failure returns to the start-up point.
-static void Initialise() {
+// CheckOwnFile: opens the own file as the archive and checks it up to the end record (the
+// self-check CRC, the configuration block, the end record), with the decoder's buffers and the
+// unpacked catalogue made on the way. Any failure returns to the start-up point.
+static void CheckOwnFile() {
     CompleteSignatures();
     BuildCrcTable();
     OpenArchive();
@@ -134,7 +136,7 @@ static void Initialise() {
     CheckArchiveEnd();
 }
 
-// Step 18: false when the user declined (No or Cancel). A box with OK alone cannot be
+// The start-up message; false when the user declined (No or Cancel). A box with OK alone cannot be
 // declined: Escape there counts as OK, also where the system reports it as IDCANCEL (Wine).
 static bool ShowStartupMessage() {
     uint32_t flags = SfxHeader.flags;
@@ -148,7 +150,7 @@ static bool ShowStartupMessage() {
     return true;
 }
 
-// Step 21: the main dialog from a copy of catalogue entry 52. The copy is 1024 bytes, cut where
+// The main dialog from a copy of the catalogue's MSG_MAIN_DIALOG template. The copy is 1024 bytes, cut where
 // the resource block ends.
 static void RunMainDialog() {
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, MAIN_TEMPLATE_COPY);
@@ -165,7 +167,7 @@ static void RunMainDialog() {
     GlobalFree(block);
 }
 
-// Step 22.
+// Releases what start-up made, the stored password first wiped.
 static int Shutdown() {
     LocalFree(Window);
     LocalFree(InputBuffer);
@@ -186,52 +188,74 @@ static int Shutdown() {
     return 0;
 }
 
-int MainRoutine(HINSTANCE instance, HINSTANCE, char* tail, int) {
-    CreateFarEastFont();                                                    // 1
-    WaitCursor = LoadCursorA(0, IDC_WAIT);                                  // 2
+// PrepareProcess: the fonts and cursors, the current folder, the error mode, the shell's
+// functions, the text blocks and the own file's path, and the system's version; false (after a box from the plain data)
+// when the text blocks cannot be had.
+static bool PrepareProcess(HINSTANCE instance, DWORD* version) {
+    CreateFarEastFont();
+    WaitCursor = LoadCursorA(0, IDC_WAIT);
     ArrowCursor = LoadCursorA(0, IDC_ARROW);
-    EnterProgramFolder();                                                   // 3
-    ProgramInstance = instance;                                             // 4
-    SetErrorMode(STARTUP_MEANS_NO_CRITICAL_BOXES);                          // 5
-    DWORD version = GetVersion();                                           // 6
-    LoadShellFunctions();                                                   // 7
-    Caption = AllocateLockedBlock(CAPTION_SIZE);                            // 8
+    EnterProgramFolder();
+    ProgramInstance = instance;
+    SetErrorMode(STARTUP_MEANS_NO_CRITICAL_BOXES);
+    *version = GetVersion();
+    LoadShellFunctions();
+    Caption = AllocateLockedBlock(CAPTION_SIZE);
     InfoText = AllocateLockedBlock(INFO_TEXT_SIZE);
     MessageBuffer = AllocateLockedBlock(MESSAGE_BUFFER_SIZE);
     if (!Caption || !InfoText || !MessageBuffer) {
         // Nothing can be shown from the catalogue yet; the fixed text says why the program ends.
         MessageBoxA(0, NotEnoughMemoryText, AppTitle, MB_OK | MB_ICONERROR);
-        return 0;
+        return false;
     }
-    FindSelfPath();                                                         // 9
+    FindSelfPath();
+    return true;
+}
 
-    if (ARM_RECOVERY_POINT(StartupPoint)) return 0;                         // 10
-    Initialise();                                                           // 11
+// CheckSystemVersion: the 16-bit Windows family before 4.0 cannot run the dialog.
+static bool CheckSystemVersion(DWORD version) {
+    BYTE major = LOBYTE(LOWORD(version));
+    if ((version & 0x80000000) && major < 4) {
+        ShowBox(CatalogueText(MSG_NEEDS_WIN32), MB_OK);
+        return false;
+    }
+    VersionAtLeast4 = major >= 4;
+    return true;
+}
 
-    if (!CheckEntryPoint()) {                                               // 12
+// CheckCompleted: a stub that the building tool has not completed is no self-extractor.
+static bool CheckCompleted() {
+    if (SfxHeader.completeMarker != 0) return true;
+    ShowBox(CatalogueText(MSG_INCOMPLETE), MB_OK | MB_ICONERROR);
+    return false;
+}
+
+// TakeHeaderOptions: the dialog's starting choices from the header's option word.
+static void TakeHeaderOptions() {
+    OverwriteWithoutPrompt = (SfxHeader.flags & SFX_OVERWRITE) != 0;
+    PasswordNeeded = (SfxHeader.flags & SFX_PASSWORD) != 0;
+}
+
+int MainRoutine(HINSTANCE instance, HINSTANCE, char* tail, int) {
+    DWORD version;
+    if (!PrepareProcess(instance, &version)) return 0;
+
+    if (ARM_RECOVERY_POINT(StartupPoint)) return 0;
+    CheckOwnFile();
+    if (!CheckEntryPoint()) {
         ShowBox(CatalogueText(MSG_DAMAGED), MB_OK | MB_ICONERROR);
         return 0;
     }
-    if (AsksForInfo(tail)) {                                                // 13
+    if (AsksForInfo(tail)) {
         ShowBox(InfoText, MB_OK);
         return 0;
     }
-    BYTE major = LOBYTE(LOWORD(version));                                   // 14
-    if ((version & 0x80000000) && major < 4) {
-        ShowBox(CatalogueText(MSG_NEEDS_WIN32), MB_OK);
-        return 0;
-    }
-    VersionAtLeast4 = major >= 4;
-    if (SfxHeader.completeMarker == 0) {                                    // 15
-        ShowBox(CatalogueText(MSG_INCOMPLETE), MB_OK | MB_ICONERROR);
-        return 0;
-    }
-    OverwriteWithoutPrompt = (SfxHeader.flags & SFX_OVERWRITE) != 0;        // 16
-    PasswordNeeded = (SfxHeader.flags & SFX_PASSWORD) != 0;
-    RegisterMeterClass(ProgramInstance);                                    // 17
-    if (StartupMessage && !ShowStartupMessage()) return 0;                  // 18
-    if (SfxHeader.flags & SFX_AUTO) AutoMode = true;                        // 19
-    ParseCommandLine(tail);                                                 // 20
-    RunMainDialog();                                                        // 21
-    return Shutdown();                                                      // 22
+    if (!CheckSystemVersion(version) || !CheckCompleted()) return 0;
+    TakeHeaderOptions();
+    RegisterMeterClass(ProgramInstance);
+    if (StartupMessage && !ShowStartupMessage()) return 0;
+    if (SfxHeader.flags & SFX_AUTO) AutoMode = true;
+    ParseCommandLine(tail);
+    RunMainDialog();
+    return Shutdown();
 }

@@ -1,19 +1,20 @@
 // The checks by which the stub convinces itself at start-up that its file is complete and
-// unchanged, and the reading of the configuration block. Opening the file (check 1) is
-// OpenArchive (archive/archive_input.h).
+// unchanged, and the reading of the configuration block, in the order start-up runs them after
+// OpenArchive (archive/archive_input.h) has opened the file.
 #pragma once
 #include <stdint.h>
 
-// Check 2: CRC-32 of the file's first length bytes (from the section table on under
+// The self-check: CRC-32 of the file's first length bytes (from the section table on under
 // SFX_CRC_FROM_SECTIONS), with the header's stubCrc field counted as zero, against expected.
 // Returns only when they match; HeaderCorrupt otherwise.
 void VerifySelfCrc(uint32_t length, uint32_t expected);
-// Check 3: reads SfxConfig into DestinationFolder, ConfigTextLine, StartupMessage, Caption and
+// The configuration block: reads SfxConfig into DestinationFolder, ConfigTextLine, StartupMessage, Caption and
 // InfoText. A block longer than SFX_CONFIG_MAX, with a string longer than its buffer or fewer
 // than five NULs is refused with HeaderCorrupt.
 void ReadSfxConfig();
-// Check 4: the end-of-central-directory signature at endRecordOffset; message 39 otherwise.
+// The archive end: the end-of-central-directory signature at endRecordOffset; MSG_DAMAGED
+// otherwise.
 void CheckArchiveEnd();
-// Check 5: true when the stored entry point equals the AddressOfEntryPoint of the file's own PE
+// The entry point: true when the stored entry point equals the AddressOfEntryPoint of the file's own PE
 // header (read through a second handle); false on any failure on the way.
 bool CheckEntryPoint();

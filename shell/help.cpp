@@ -7,7 +7,7 @@
 #include "base/shared_state.h"
 
 namespace {
-// wsprintfA writes at most 1024 bytes; message 38 with a 260-character name needs about 530.
+// wsprintfA writes at most 1024 bytes; MSG_HELP with a 260-character name needs about 530.
 enum { HELP_BUFFER = 1024 };
 }
 

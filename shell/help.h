@@ -1,3 +1,3 @@
 #pragma once
-// Help: message 38 with the program's file name.
+// Help: MSG_HELP with the program's file name.
 void ShowHelp();

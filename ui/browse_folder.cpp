@@ -7,6 +7,7 @@
 #include "base/bytes.h"
 #include "base/catalogue.h"
 #include "base/shared_state.h"
+#include "ui/control_ids.h"
 
 namespace {
 enum { DISPLAY_NAME_BUFFER = 512 };

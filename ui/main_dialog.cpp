@@ -13,7 +13,9 @@
 #include "base/shared_state.h"
 #include "ui/centre_dialog.h"
 #include "ui/default_folder.h"
+#include "ui/run_display.h"
 #include "ui/unzip_command.h"
+#include "ui/control_ids.h"
 
 namespace {
 
@@ -31,7 +33,7 @@ INT_PTR OnSetFont(HWND dialog) {
     return FALSE;
 }
 
-// Intro text: message 22 with the program's file name, or with message 51 when the name is
+// Intro text: MSG_INTRO with the program's file name, or with MSG_THIS_FILE when the name is
 // too long for the two lines of the intro.
 void ShowIntroText(HWND dialog, char* name) {
     const char* shown = TextLength(name) > INTRO_NAME_MAX ? CatalogueText(MSG_THIS_FILE) : name;

@@ -9,7 +9,7 @@
 
 #include <stdint.h>
 
-#include "archive/entry_extractor.h"
+#include "ui/run_display.h"
 #include "base/bytes.h"
 
 namespace {

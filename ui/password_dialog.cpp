@@ -13,6 +13,7 @@
 #include "base/resources.h"
 #include "base/shared_state.h"
 #include "ui/centre_dialog.h"
+#include "ui/control_ids.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The Unzip command of the main dialog and the delayed switch to the progress meter.
 //
-// A run is called from inside the command and pumps the message queue itself (PollAbort), so
+// A run is called from inside the command and the message queue is pumped between its blocks
+// (StopRequested, run_display.cpp), so
 // the timer below reaches the dialog while RunExtraction is still working. Small archives start
 // with the status line and switch to the meter only when, half a second in, the run is still
 // going and less than a third done; large archives and spanned sets show the meter at once.
@@ -15,7 +16,9 @@
 #include "base/shared_state.h"
 #include "ui/default_folder.h"
 #include "ui/meter.h"
+#include "ui/control_ids.h"
 #include "ui/password_dialog.h"
+#include "ui/run_display.h"
 
 namespace {
 
@@ -118,10 +121,9 @@ void OnUnzip(HWND dialog) {
         return;
     }
     PrepareProgress(dialog);
-    BytesDone = 0;
-    LastRepaintAt = 0;
-    FilesDone = 0;
-    int result = RunExtraction();
+    RunBusy = true;
+    RunResult result = RunExtraction();
+    RunBusy = false;
     EndProgress(dialog);
 
     if (result != RUN_COMPLETE) {

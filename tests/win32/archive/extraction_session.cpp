@@ -56,8 +56,6 @@ void PrepareRun(const std::string& destination, bool overwriteWithoutPrompt, con
     lstrcpynA(PasswordBlock, password.c_str(), sizeof PasswordBlock);
     StoredPassword = password.empty() ? nullptr : PasswordBlock;
     PasswordNeeded = false;
-    BytesDone = LastRepaintAt = FilesDone = 0;
-    MeterVisible = false;
     MainWindow = nullptr;
 }
 

@@ -18,7 +18,7 @@ bool OpenArchiveFile(const std::string& path);
 void CloseArchiveFile();
 
 // Settings of the next run, as the main dialog leaves them: destination, overwrite choice,
-// password (empty: none entered), the progress counters zeroed, no window.
+// password (empty: none entered), no window.
 void PrepareRun(const std::string& destination, bool overwriteWithoutPrompt, const std::string& password);
 
 // Windows path of a file or folder below a Windows folder ("a/b" may use either separator).

@@ -47,7 +47,6 @@ void ExtractionTest::TearDown() {
     if (!shortDestination_.empty()) RemoveFolderTree(shortDestination_);
     CloseArchiveFile();
     MainWindow = nullptr;
-    MeterVisible = false;
 }
 
 int ExtractionTest::Extract(const std::string& fixture, std::vector<winetest::ExpectedBox> boxes,

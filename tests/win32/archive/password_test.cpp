@@ -2,6 +2,8 @@
 // and deflated data, and the refusals when the password is missing or wrong.
 #include "extraction_test.h"
 
+#include "archive/record_walker.h"
+
 #include "base/shared_state.h"
 
 namespace {

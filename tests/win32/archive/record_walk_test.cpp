@@ -2,6 +2,8 @@
 // their codes, and the records that are passed over.
 #include "extraction_test.h"
 
+#include "archive/record_walker.h"
+
 #include "base/errors.h"
 #include "base/recovery.h"
 #include "base/own_header.h"
@@ -116,7 +118,6 @@ TEST_F(RecordWalk, RunRestoresTheOuterRecoveryPoint) {
         afterFailedRun = ActiveRecoveryPoint;
         EXPECT_EQ(0, Extract("two.exe", {}, "", true));
         afterRun = ActiveRecoveryPoint;
-        EXPECT_FALSE(RunBusy);
         winetest::BoxAnswerer boxes({ErrorBox("after the run")});
         FatalError("after the run");
     });

@@ -240,7 +240,6 @@ TEST_F(SpannedRun, AbortAtBadLabelEndsTheRun) {
     UseSet("cuts-zip");
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(RUN_FAILED, Run({{InsertDiskText(2), Relabelled(2, "BACKUP 002"), IDOK}, {BadLabelText(2), "", IDABORT}}));
-    EXPECT_EQ(RunBusy, false);
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((destination_ + "\\big.txt").c_str()))
         << "the entry cut by the end of disk 1 was begun";
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((destination_ + "\\random.bin").c_str()));

@@ -10,6 +10,9 @@
 #include "base/own_header.h"
 #include "base/shared_state.h"
 #include "tests/win32/ui/ui_setup.h"
+#include "ui/control_ids.h"
+#include "ui/run_display.h"
+#include "archive/record_walker.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "base/shared_state.h"
 #include "tests/win32/harness/box_reader.h"
 #include "tests/win32/ui/ui_setup.h"
+#include "ui/control_ids.h"
 #include "ui/password_dialog.h"
 
 namespace {

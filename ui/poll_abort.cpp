@@ -1,6 +1,7 @@
 // Keeps the dialog alive during a run and turns the user's key presses and clicks on it into
 // the question whether to abort.
-#include "archive/entry_extractor.h"
+#include "ui/run_display.h"
+
 #include "base/catalogue.h"
 #include "base/errors.h"
 #include "base/shared_state.h"
@@ -12,7 +13,7 @@ static bool IsDialogWindow(HWND window) {
 }
 
 // Empties the thread's queue. Mouse movement shows the wait cursor; key presses and left clicks
-// aimed at the dialog or its controls never reach them but ask message 11 and answer at once
+// aimed at the dialog or its controls never reach them but ask MSG_ABORT_QUESTION and answer at once
 // (later messages stay queued); those aimed elsewhere are dropped. Everything else, timers and
 // paints included, is dispatched. False when the queue is empty.
 bool PollAbort() {

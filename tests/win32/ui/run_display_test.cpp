@@ -1,13 +1,16 @@
-// The run seen from the dialog: the abort question on a key press or a click between blocks,
-// the meter positions, and the status line. A stand-in dialog window plays MainWindow, with a
-// static control as status line (109) and a recording window as meter (201).
+// The run seen from the dialog (the hooks of run_display.cpp): the abort question on a key press
+// or a click between blocks, the meter positions, and the status line. A stand-in dialog window
+// plays MainWindow, with a static control as status line and a recording window as meter.
 #include "extraction_test.h"
 
 #include <vector>
 
+#include "archive/record_walker.h"
 #include "base/own_header.h"
 #include "base/shared_state.h"
+#include "ui/control_ids.h"
 #include "ui/meter.h"
+#include "ui/run_display.h"
 
 namespace {
 
@@ -42,6 +45,7 @@ protected:
         MeterPositions.clear();
     }
     void TearDown() override {
+        MeterVisible = false;
         DestroyWindow(dialog_);
         DestroyWindow(other_);
         ExtractionTest::TearDown();
