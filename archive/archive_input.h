@@ -39,6 +39,7 @@ void ChangeDisk(uint16_t wanted, bool useExe);
 uint16_t ReadDiskNumber(const char* root);
 // One _lread of size bytes; true when exactly size bytes arrived.
 bool ReadExact(void* buffer, uint32_t size);
-// Moves ArchiveFile count bytes forward from its current position (never backwards, whatever
-// the count); the result is not examined.
+// Moves ArchiveFile count bytes forward from its current position, never backwards whatever the
+// count; on a spanned set across disk ends (asking for the next disk). A failed seek is
+// MSG_IO_ERROR.
 void SkipForward(uint32_t count);

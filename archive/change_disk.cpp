@@ -30,7 +30,7 @@ static uint16_t WaitForLabelledDisk(const char* root, uint16_t wanted) {
     while (number == DISK_NUMBER_INVALID) {
         wsprintfA(MessageBuffer, CatalogueText(MSG_DISK_LABEL), (int)wanted);
         int answer = ShowBox(MessageBuffer, MB_ABORTRETRYIGNORE | MB_ICONQUESTION);
-        if (answer == IDABORT) ReturnToRecoveryPoint(RECOVERY_FATAL);
+        if (answer == IDABORT) ReturnToRecoveryPoint(RECOVERY_STOP);
         number = answer == IDIGNORE ? wanted : ReadDiskNumber(root);
     }
     return number;
@@ -52,7 +52,7 @@ void ChangeDisk(uint16_t wanted, bool useExe) {
         CurrentDisk = WaitForLabelledDisk(root, wanted);
         if (CurrentDisk == wanted) break;
         wsprintfA(MessageBuffer, CatalogueText(MSG_INSERT_DISK), (int)wanted, root);
-        if (!AskOkCancel(MessageBuffer, false)) ReturnToRecoveryPoint(RECOVERY_FATAL);
+        if (!AskOkCancel(MessageBuffer, false)) ReturnToRecoveryPoint(RECOVERY_STOP);
     }
 
     char name[PATH_BUFFER + 4];   // room for an extension appended to a full-length path

@@ -28,5 +28,5 @@ void CheckWrite(int written) {
         wsprintfA(MessageBuffer, CatalogueText(MSG_WRITE_ERROR), CurrentFileName);
         FatalError(MessageBuffer);
     }
-    if (StopRequested()) ReturnToRecoveryPoint(RECOVERY_FATAL);
+    if (StopRequested()) ReturnToRecoveryPoint(RECOVERY_STOP);
 }

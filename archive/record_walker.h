@@ -28,7 +28,8 @@ void CompleteSignatures();
 enum RunResult {
     RUN_COMPLETE = 0,    // the walk reached its end
     RUN_CANCELLED = 1,   // Cancel at the overwrite question
-    RUN_FAILED = 2,      // a fatal error, Abort or Cancel in the disk dialogue, or the user's stop
+    RUN_FAILED = 2,      // a fatal error
+    RUN_STOPPED = 3,     // the user stopped it: the abort question, Abort or Cancel in the disk dialogue
 };
 
 // Unzips the whole archive below DestinationFolder.

@@ -7,6 +7,7 @@
 #include "archive/run_hooks.h"
 #include "base/catalogue.h"
 #include "base/errors.h"
+#include "base/file_seek.h"
 #include "base/own_header.h"
 #include "base/recovery.h"
 #include "base/shared_state.h"
@@ -21,6 +22,8 @@ static RunResult ResultOfRecovery(int code) {
         return RUN_COMPLETE;
     case RECOVERY_CANCEL:
         return RUN_CANCELLED;
+    case RECOVERY_STOP:
+        return RUN_STOPPED;
     default:
         return RUN_FAILED;
     }
@@ -41,8 +44,7 @@ RunResult RunExtraction() {
         if (SpannedSet) ChangeDisk(1, SpanFilesAreExe);
         // A set whose disks carry ".ZIP" files starts at the first byte of disk 1's file.
         if (!SpannedSet || SpanFilesAreExe) {
-            LONG start = (LONG)SfxHeader.archiveOffset;
-            if (_llseek(ArchiveFile, start, FILE_BEGIN) != start) FatalError(CatalogueText(MSG_IO_ERROR));
+            if (!SeekFromStart(ArchiveFile, SfxHeader.archiveOffset)) FatalError(CatalogueText(MSG_IO_ERROR));
         }
         WalkRecords();
     } else if (OutputFile != 0) {

@@ -14,6 +14,9 @@ char CurrentFileName[ENTRY_NAME_BUFFER];
 bool EntryHasDescriptor;
 bool EntryEncrypted;
 
+// Local headers met by this walk, to be compared with the count the end record declares.
+static uint16_t EntriesWalked;
+
 static bool IsSignature(const uint8_t* read, const uint8_t* signature) {
     return BytesEqual(read, signature, 4);
 }
@@ -23,6 +26,7 @@ static bool IsSignature(const uint8_t* read, const uint8_t* signature) {
 // four at a time. In a single archive anything unknown between records, like the data-descriptor
 // signature, is an invalid header.
 void WalkRecords() {
+    EntriesWalked = 0;
     uint8_t signature[4];
     for (;;) {
         if (!ReadExact(signature, 4)) {
@@ -31,6 +35,7 @@ void WalkRecords() {
             if (!ReadExact(signature, 4)) ReadError(READ_SIGNATURE_NEXT_DISK);
         }
         if (IsSignature(signature, LocalHeaderSignature)) {
+            EntriesWalked++;
             ReadLocalHeader();
         } else if (IsSignature(signature, SpanningSignature)) {
             if (!SpannedSet) FatalError(CatalogueText(MSG_INVALID_HEADER));
@@ -57,8 +62,11 @@ void ReadCentralHeader() {
     SkipForward(header.commentLength);
 }
 
+// Format notes: an end record met before as many local headers as it counts (16 bits, as
+//   stored) means the walk missed entries, whatever lies behind it: the archive is damaged.
 void ReadEndRecord() {
     EndRecordBody record;
     if (!ReadExact(&record, sizeof record)) ReadError(READ_END_RECORD);
+    if (record.totalEntries != EntriesWalked) FatalError(CatalogueText(MSG_DAMAGED));
     SkipForward(record.commentLength);
 }

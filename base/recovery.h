@@ -11,7 +11,8 @@ struct RecoveryPoint {
 enum RecoveryCode {
     RECOVERY_ARMED = 0,      // the point was just armed
     RECOVERY_CANCEL = 1,     // Cancel at the overwrite question
-    RECOVERY_FATAL = 2,      // FatalError, or an abort by the user
+    RECOVERY_FATAL = 2,      // FatalError
+    RECOVERY_STOP = 3,       // the user stopped: Yes to the abort question, Abort or Cancel in the disk dialogue
 };
 
 extern RecoveryPoint* ActiveRecoveryPoint;

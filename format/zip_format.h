@@ -60,9 +60,15 @@ struct CentralHeaderRecord {
     uint16_t commentLength;
     uint8_t unusedTail[12];
 };
-// The 18 bytes after the end record's signature; the stub uses the comment length.
+// The 18 bytes after the end record's signature; the stub uses the entry count and the comment
+// length.
 struct EndRecordBody {
-    uint8_t unused[16];
+    uint16_t thisDisk;
+    uint16_t directoryDisk;
+    uint16_t entriesOnThisDisk;
+    uint16_t totalEntries;
+    uint32_t directorySize;
+    uint32_t directoryOffset;
     uint16_t commentLength;
 };
 #pragma pack(pop)

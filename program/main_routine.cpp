@@ -2,8 +2,8 @@
 // self-checks, answers the command line, shows the optional start-up message, runs the main
 // dialog and releases everything. MainRoutine names its phases in the order they must run.
 //
-// Ending the program: a refusal after the recovery point is armed returns 0 at once, without
-// the shutdown steps; the system releases handles and blocks when the process ends.
+// Ending the program: a refusal after the recovery point is armed returns its result at once,
+// without the shutdown steps; the system releases handles and blocks when the process ends.
 #include "program/main_routine.h"
 #include "archive/archive_input.h"
 #include "archive/entry_extractor.h"
@@ -23,6 +23,7 @@
 #include "ui/main_dialog.h"
 #include "ui/meter.h"
 #include "ui/password_dialog.h"
+#include "ui/unzip_command.h"
 
 enum {
     MODULE_NAME_BUFFER = 512,
@@ -168,7 +169,7 @@ static void RunMainDialog() {
 }
 
 // Releases what start-up made, the stored password first wiped.
-static int Shutdown() {
+static void Shutdown() {
     LocalFree(Window);
     LocalFree(InputBuffer);
     LocalFree(OutputBuffer);
@@ -185,7 +186,28 @@ static int Shutdown() {
     Shell32Module = 0;
     // The password leaves memory with the program, not with the heap some time later.
     ForgetStoredPassword();
-    return 0;
+}
+
+// The process result a script reads: 0 unzipped (or nothing was asked of the program: no run,
+// -info), 1 the user cancelled, 2 failed or refused.
+enum ProcessResult { PROCESS_COMPLETE = 0, PROCESS_CANCELLED = 1, PROCESS_FAILED = 2 };
+
+static ProcessResult ResultOfRun(RunResult run) {
+    switch (run) {
+    case RUN_COMPLETE:
+        return PROCESS_COMPLETE;
+    case RUN_CANCELLED:
+    case RUN_STOPPED:
+        return PROCESS_CANCELLED;
+    default:
+        return PROCESS_FAILED;
+    }
+}
+
+// A return to the start-up point: a refusal of the file (FatalError), or Abort or Cancel in the
+// dialogue for disk 1.
+static ProcessResult ResultOfRecovery(int code) {
+    return code == RECOVERY_STOP ? PROCESS_CANCELLED : PROCESS_FAILED;
 }
 
 // PrepareProcess: the fonts and cursors, the current folder, the error mode, the shell's
@@ -238,24 +260,27 @@ static void TakeHeaderOptions() {
 
 int MainRoutine(HINSTANCE instance, HINSTANCE, char* tail, int) {
     DWORD version;
-    if (!PrepareProcess(instance, &version)) return 0;
+    if (!PrepareProcess(instance, &version)) return PROCESS_FAILED;
 
-    if (ARM_RECOVERY_POINT(StartupPoint)) return 0;
+    int code = ARM_RECOVERY_POINT(StartupPoint);
+    if (code != RECOVERY_ARMED) return ResultOfRecovery(code);
     CheckOwnFile();
     if (!CheckEntryPoint()) {
         ShowBox(CatalogueText(MSG_DAMAGED), MB_OK | MB_ICONERROR);
-        return 0;
+        return PROCESS_FAILED;
     }
     if (AsksForInfo(tail)) {
         ShowBox(InfoText, MB_OK);
-        return 0;
+        return PROCESS_COMPLETE;
     }
-    if (!CheckSystemVersion(version) || !CheckCompleted()) return 0;
+    if (!CheckSystemVersion(version) || !CheckCompleted()) return PROCESS_FAILED;
     TakeHeaderOptions();
     RegisterMeterClass(ProgramInstance);
-    if (StartupMessage && !ShowStartupMessage()) return 0;
+    // Declining the start-up question is the user's cancel.
+    if (StartupMessage && !ShowStartupMessage()) return PROCESS_CANCELLED;
     if (SfxHeader.flags & SFX_AUTO) AutoMode = true;
     ParseCommandLine(tail);
     RunMainDialog();
-    return Shutdown();
+    Shutdown();
+    return ResultOfRun(LastRunResult);
 }

@@ -11,6 +11,7 @@
 #include "base/bytes.h"
 #include "base/catalogue.h"
 #include "base/errors.h"
+#include "base/file_seek.h"
 #include "base/own_header.h"
 #include "base/shared_state.h"
 
@@ -28,10 +29,6 @@ static uint32_t ReadU32(const uint8_t* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
-// Seeks ArchiveFile to offset; true when it landed there.
-static bool SeekArchive(uint32_t offset) {
-    return static_cast<uint32_t>(_llseek(ArchiveFile, static_cast<LONG>(offset), FILE_BEGIN)) == offset;
-}
 
 // Position of the first copy of the stub's magic in buffer, or -1.
 static int32_t FindHeader(const uint8_t* buffer, uint32_t length) {
@@ -67,7 +64,7 @@ static bool ComputeStubCrc(uint8_t* buffer, uint32_t length, uint32_t* crc) {
 void VerifySelfCrc(uint32_t length, uint32_t expected) {
     uint8_t* buffer = static_cast<uint8_t*>(LocalAlloc(LPTR, length));
     if (!buffer) HeaderCorrupt();
-    if (length == 0 || !SeekArchive(0)) HeaderCorrupt();
+    if (length == 0 || !SeekFromStart(ArchiveFile, 0)) HeaderCorrupt();
     if (_lread(ArchiveFile, buffer, length) != length) HeaderCorrupt();
     uint32_t crc;
     bool formed = ComputeStubCrc(buffer, length, &crc);
@@ -96,7 +93,7 @@ void ReadSfxConfig() {
     uint32_t size = archiveOffset - configOffset;
 
     char block[SFX_CONFIG_MAX];
-    if (!SeekArchive(configOffset)) HeaderCorrupt();
+    if (!SeekFromStart(ArchiveFile, configOffset)) HeaderCorrupt();
     if (_lread(ArchiveFile, block, size) != size) HeaderCorrupt();
 
     // Split first, copy after: a malformed block changes nothing.
@@ -123,7 +120,7 @@ void CheckArchiveEnd() {
     uint32_t endRecordOffset = SfxHeader.endRecordOffset;
     if (SpannedSet || endRecordOffset == 0) return;
     uint8_t signature[4];
-    if (!SeekArchive(endRecordOffset) || _lread(ArchiveFile, signature, 4) != 4 ||
+    if (!SeekFromStart(ArchiveFile, endRecordOffset) || _lread(ArchiveFile, signature, 4) != 4 ||
         !BytesEqual(signature, EndRecordSignature, 4))
         FatalError(CatalogueText(MSG_DAMAGED));
 }
@@ -136,7 +133,7 @@ bool CheckEntryPoint() {
     if (file != HFILE_ERROR) {
         if (_lread(file, buffer, DOS_HEADER_SIZE) == DOS_HEADER_SIZE) {
             uint32_t peOffset = ReadU32(buffer + DOS_PE_OFFSET_FIELD);
-            if (static_cast<uint32_t>(_llseek(file, static_cast<LONG>(peOffset), FILE_BEGIN)) == peOffset &&
+            if (SeekFromStart(file, peOffset) &&
                 _lread(file, buffer, PE_HEADERS_SIZE) == PE_HEADERS_SIZE)
                 same = ReadU32(buffer + PE_ENTRY_POINT_FIELD) == SfxHeader.entryPoint;
         }

@@ -13,6 +13,7 @@
 #include "base/shared_state.h"
 #include "ui/centre_dialog.h"
 #include "ui/default_folder.h"
+#include "ui/poll_abort.h"
 #include "ui/run_display.h"
 #include "ui/unzip_command.h"
 #include "ui/control_ids.h"
@@ -94,6 +95,13 @@ INT_PTR OnCommand(HWND dialog, WPARAM command) {
         OnUnzip(dialog);
         return TRUE;
     case IDCANCEL:
+        // During a run every way of closing the window arrives here (Alt+F4, the title bar, the
+        // system menu and the taskbar through WM_CLOSE): it asks, as a click on Close does, and
+        // the run ends itself at its next block after Yes.
+        if (RunBusy) {
+            if (AskToStop()) StopConfirmed = true;
+            return TRUE;
+        }
         EndDialog(dialog, 1);
         return TRUE;
     case IDC_HELP_BUTTON:

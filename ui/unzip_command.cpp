@@ -18,6 +18,7 @@
 #include "ui/meter.h"
 #include "ui/control_ids.h"
 #include "ui/password_dialog.h"
+#include "ui/poll_abort.h"
 #include "ui/run_display.h"
 
 namespace {
@@ -108,6 +109,8 @@ void EndProgress(HWND dialog) {
 
 }  // namespace
 
+RunResult LastRunResult;
+
 void OnUnzip(HWND dialog) {
     MakeCloseDefault(dialog);
     EnableWindow(GetDlgItem(dialog, IDOK), FALSE);
@@ -121,9 +124,11 @@ void OnUnzip(HWND dialog) {
         return;
     }
     PrepareProgress(dialog);
+    StopConfirmed = false;
     RunBusy = true;
     RunResult result = RunExtraction();
     RunBusy = false;
+    LastRunResult = result;
     EndProgress(dialog);
 
     if (result != RUN_COMPLETE) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Start-up of whole self-extractors under Wine: files made by mksfx, some of them damaged on
 purpose, run with boxbot.exe answering their boxes. Each refusal must show its exact text and
-end the program (exit code 0, no main dialog); a good file must reach the main dialog.
+end the program with exit code 2, no main dialog; a good file must reach the main dialog. The
+exit code is what a script reads: 0 unzipped or nothing asked, 1 cancelled, 2 failed or refused.
 
     startup_e2e.py [CASE...]      (all cases when none is named)"""
 import os
@@ -60,10 +61,13 @@ def section_name(path):
     return pe_offset(path) + 248 + 2
 
 
-def expect(run, steps_text, icon=None, title=APP_TITLE, buttons=None):
-    """The run showed exactly the boxes whose texts are steps_text, then ended with code 0."""
+REFUSED, CANCELLED = 2, 1
+
+
+def expect(run, steps_text, icon=None, title=APP_TITLE, buttons=None, exit_code=REFUSED):
+    """The run showed exactly the boxes whose texts are steps_text, then ended with exit_code."""
     assert run.status == 0, run
-    assert run.exit_code == 0, run
+    assert run.exit_code == exit_code, run
     assert run.texts() == steps_text, run
     for box in run.boxes[:1]:
         assert box['title'] == title, box
@@ -87,7 +91,7 @@ def info_switch_shows_the_info_text():
     exe = sfx('info.exe', '--info', 'Made for the test.\nSecond line.')
     for args in (['-info'], ['-auto', 'C:\\x-info']):
         run = run_sfx(exe, ['ok=Made for the test.\nSecond line.'], args=args)
-        expect(run, ['Made for the test.\nSecond line.'], icon='none', buttons=['OK'])
+        expect(run, ['Made for the test.\nSecond line.'], icon='none', buttons=['OK'], exit_code=0)
 
 
 def flipped_stub_byte_is_header_corrupt():
@@ -142,7 +146,7 @@ def incomplete_file_shows_message_0():
     patch_fields(exe, completeMarker=0)
     expect(run_sfx(exe, ['ok=' + INCOMPLETE]), [INCOMPLETE], icon='icon')
     # "-info" is answered before the completeness check.
-    expect(run_sfx(exe, ['ok=info'], args=['-info']), ['info'])
+    expect(run_sfx(exe, ['ok=info'], args=['-info']), ['info'], exit_code=0)
 
 
 def windows_version_test():
@@ -183,7 +187,8 @@ def startup_message_buttons_and_title():
             patch_fields(exe, flags=flags)
         steps = ['%s=Read this first.' % answer] + ([MAIN_DIALOG] if goes_on else [])
         run = run_sfx(exe, steps)
-        assert run.status == 0 and run.exit_code == 0, (number, run)
+        # Declining the start-up question is the user's cancel.
+        assert run.status == 0 and run.exit_code == (0 if goes_on else CANCELLED), (number, run)
         assert len(run.boxes) == len(steps), (number, run)
         box = run.boxes[0]
         assert box['buttons'] == buttons and box['title'] == title and box['icon'] == 'none', (number, box)
@@ -193,7 +198,7 @@ def command_line_reaches_the_program():
     exe = sfx('line.exe', '--info', 'the info')
     name = sfxe2e.winpath(exe)
     for line in ('"%s"-info' % name, '%s -info' % name, '"%s" /x -info' % name):
-        expect(run_sfx(exe, ['ok=the info'], cmdline=line), ['the info'])
+        expect(run_sfx(exe, ['ok=the info'], cmdline=line), ['the info'], exit_code=0)
     run = run_sfx(exe, [MAIN_DIALOG], cmdline=name)  # no tail at all
     assert run.status == 0 and len(run.boxes) == 1, run
 
@@ -217,11 +222,29 @@ def auto_switch_unzips_into_the_folder_given():
     assert not os.path.exists(os.path.join(WORK, 'never')), 'unzipped despite -noauto'
 
 
+def auto_run_result_tells_a_script_what_happened():
+    """-auto ends with the run's result: 0 unzipped, 1 cancelled (Cancel at the overwrite
+    question), 2 failed (a drive that does not exist)."""
+    exe = sfx('result.exe')
+    name = sfxe2e.winpath(exe)
+    folder = os.path.join(WORK, 'result out')
+    shutil.rmtree(folder, ignore_errors=True)
+    line = '"%s" -auto "%s"' % (name, sfxe2e.winpath(folder))
+    run = run_sfx(exe, [], cmdline=line, leave=['To unzip all files in'])
+    assert run.status == 0 and run.exit_code == 0, run
+    run = run_sfx(exe, ['cancel~already exists'], cmdline=line, leave=['To unzip all files in'])
+    assert run.status == 0 and run.exit_code == CANCELLED, run
+    missing = 'Drive Q is not a valid drive, unzip operation cancelled.'
+    run = run_sfx(exe, ['ok=' + missing], cmdline='"%s" -auto Q:\\out' % name, leave=['To unzip all files in'])
+    assert run.status == 0 and run.exit_code == REFUSED, run
+
+
 CASES = [good_file_reaches_the_dialog, info_switch_shows_the_info_text, flipped_stub_byte_is_header_corrupt,
          flipped_config_byte_is_header_corrupt, crc_from_sections_ignores_the_headers_only,
          no_crc_skips_the_self_check, truncated_file_is_damaged, wrong_entry_point_is_damaged,
          incomplete_file_shows_message_0, windows_version_test, startup_message_buttons_and_title,
-         command_line_reaches_the_program, auto_switch_unzips_into_the_folder_given]
+         command_line_reaches_the_program, auto_switch_unzips_into_the_folder_given,
+         auto_run_result_tells_a_script_what_happened]
 
 
 def main():

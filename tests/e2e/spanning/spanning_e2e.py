@@ -117,7 +117,7 @@ def main():
     disk2_with_program = relabelled(d[2], 'PKBACK# 002', [os.path.join(d[1], 'setup.EXE')])
     out = os.path.join(work, 'startup-cancel-out')
     status, lines = run(disk2_with_program, [('cancel', insert_text(1), None)], out)
-    check('start-up asks for disk 1; Cancel ends the program', status == 0 and 'exit 0' in lines, lines)
+    check('start-up asks for disk 1; Cancel ends the program (exit 1, cancelled)', status == 0 and 'exit 1' in lines, lines)
     check('start-up Cancel: nothing extracted', not os.path.exists(out))
 
     # Disk 1 with a label that is not a set's: message 4 at start-up; Abort ends the program.

@@ -145,7 +145,7 @@ def group_password(work):
         'title: %s - locked.exe' % APP_TITLE,
         '1: exists=1 visible=1 enabled=1 checked=0',
         box_line(catalogue(6)),
-        'exit: 0',
+        'exit: 2',   # the run failed
         'title: %s - locked.exe' % APP_TITLE,
         box_line(files_unzipped(4)),
         'title: %s - locked.exe' % APP_TITLE,
@@ -220,7 +220,7 @@ def group_meter(work):
         'watched 201: seen=0',
         'watched 201: seen=0',
         box_line(catalogue(16).replace('%s', winpath(os.path.join(out, 'bin', 'tool.dat')))),
-        'exit: 0',
+        'exit: 1',   # Cancel at the overwrite question
     ], 'small archive')
 
 

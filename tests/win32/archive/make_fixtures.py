@@ -16,6 +16,7 @@ import subprocess
 import sys
 import tempfile
 import zipfile
+import zlib
 
 OUT = os.path.abspath(sys.argv[1])
 MKSFX, STUB = sys.argv[2], sys.argv[3]
@@ -140,6 +141,33 @@ save("cut_data.zip", one[:end_one - 50])           # 2
 save("cut_signature.zip", one[:end_one + 2])       # 9
 save("cut_central.zip", one[:cd + 4 + 20])         # 6
 save("cut_end_record.zip", one[:eocd + 4 + 10])    # 7
+
+# A folder entry whose header claims 0xFFFFFFFF bytes of data. A skip of that many bytes taken as
+# one signed seek would end one byte before it started: the extra field's last byte 'P' and the
+# "data" behind it ("K\3\4" and the rest of a local header) would then read as a second entry.
+# A skip only ever goes forward, past the end of the file.
+def local_header(name, data, size=None, extra=b""):
+    """A stored entry's local header, name, extra field and data; size overrides both sizes."""
+    crc = zlib.crc32(data)
+    n = len(data) if size is None else size
+    return (struct.pack("<4s5H3I2H", b"PK\x03\x04", 10, 0, 0, 0x5000, 0x52CF, crc, n, n, len(name), len(extra))
+            + name + extra + data)
+
+
+def end_record(entries, directory_size=0, directory_offset=0):
+    return struct.pack("<4s4H2IH", b"PK\x05\x06", 0, 0, entries, entries, directory_size, directory_offset, 0)
+
+
+again = local_header(b"again.txt", b"found again")
+folder = bytearray(local_header(b"dir/", b"", extra=b"xxxP"))
+folder[18:22] = struct.pack("<I", 0xFFFFFFFF)   # compressed size; the uncompressed size stays 0
+save("skip_backwards.zip", bytes(folder) + again[1:] + end_record(2))
+
+# An end record after the first of three entries, counting all three: the walk stops there.
+three = write_zip("three.zip", [("a.txt", b"first", S, STAMP), ("b.txt", b"second", S, STAMP),
+                                ("c.txt", b"third", S, STAMP)])
+end_a = entry_end(three, 0)
+save("early_end.zip", three[:end_a] + end_record(3) + three[end_a:])
 
 # Invalid DOS times and dates: hours 24, minutes 60, seconds 62; month 13 and day 0; 30 February
 # and 31 April.

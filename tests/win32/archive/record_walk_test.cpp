@@ -55,6 +55,10 @@ struct InvalidCase {
     std::string extractedBefore;
 };
 
+const char kIoError[] = "I/O error on file.  Possible cause: file transfer error.";
+const char kDamaged[] =
+    "Zip file is damaged, truncated, or has been changed since it was created.   If you downloaded this file, "
+    "try downloading again.";
 const char kNameTooLong[] =
     "Zip contains filenames longer than are allowed by\nWindows. Brovik Self-Extractor cannot process this\nZip file.";
 
@@ -64,6 +68,7 @@ const InvalidCase InvalidCases[] = {
     {"name_empty.zip", kInvalidHeader, ""},                    // an entry without a name
     {"name201.zip", kNameTooLong, ""},
     {"central201.zip", kNameTooLong, std::string(196, 'n') + ".txt"},   // its local name has 200
+    {"early_end.zip", kDamaged, "a.txt"},      // an end record counting 3 entries after the first
 };
 
 class InvalidRecords : public RecordWalk, public testing::WithParamInterface<InvalidCase> {};
@@ -98,12 +103,27 @@ TEST_F(RecordWalk, OneDiskSpanningMarkerIsPassedOver) {
     EXPECT_EQ(5000u, ReadFileBytes(Out("one.txt")).size());
 }
 
-TEST_F(RecordWalk, FailedSeekToTheArchiveStartIsMessage37) {
-    ASSERT_TRUE(OpenArchiveFile(FixturePath("one.exe")));
-    SfxHeader.archiveOffset = 0x80000000;   // a position _llseek cannot reach
+// A folder entry claiming 0xFFFFFFFF bytes of data: the skip goes forward past the end of the
+// file (the next signature cannot be read), never back into the entry's own header to find an
+// entry there that is none.
+TEST_F(RecordWalk, SkipOf4GiBNeverGoesBackwards) {
+    ASSERT_TRUE(OpenArchiveFile(FixturePath("skip_backwards.zip")));
     PrepareRun(destination_, false, "");
-    EXPECT_EQ(2, RunWithBoxes({ErrorBox("I/O error on file.  Possible cause: file transfer error.")}));
-    EXPECT_FALSE(FolderExists(destination_));
+    EXPECT_EQ(2, RunWithBoxes({ErrorBox(ReadErrorText(9))}));
+    EXPECT_TRUE(FolderExists(Out("dir")));
+    EXPECT_FALSE(FileExists(Out("again.txt")));
+}
+
+// Archive starts that _llseek cannot reach, also 0xFFFFFFFF, whose failure result (-1) equals
+// the target taken as a signed distance: the run never starts where the file happens to stand.
+TEST_F(RecordWalk, FailedSeekToTheArchiveStartIsAnIoError) {
+    for (uint32_t start : {0x80000000u, 0xFFFFFFFFu}) {
+        ASSERT_TRUE(OpenArchiveFile(FixturePath("one.zip")));
+        SfxHeader.archiveOffset = start;
+        PrepareRun(destination_, false, "");
+        EXPECT_EQ(2, RunWithBoxes({ErrorBox(kIoError)})) << start;
+        EXPECT_FALSE(FolderExists(destination_)) << start;
+    }
 }
 
 // The run's recovery point is active only while it runs: afterwards the one that was active

@@ -45,7 +45,7 @@ TEST_F(RunHooks, ReportEveryBlock) {
 // failure, with the file as far as written, unstamped and not counted.
 TEST_F(RunHooks, StopRequestedEndsTheRunAfterTheBlock) {
     runhooks::StopAfter = 1;
-    EXPECT_EQ(RUN_FAILED, Extract("one.exe"));
+    EXPECT_EQ(RUN_STOPPED, Extract("one.exe"));
     EXPECT_EQ(1, runhooks::Seen.stopQuestions);
     EXPECT_EQ(2048u, ReadFileBytes(Out("one.txt")).size());
     EXPECT_NE(DosStamp(2021, 6, 15, 10, 20, 30), DosStampOf(Out("one.txt")));

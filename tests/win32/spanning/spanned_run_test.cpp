@@ -125,9 +125,10 @@ protected:
 
     // One run as the main dialog starts it, with `firstDisk` in the drive and the boxes answered
     // by script; every scripted box must appear and no other. Returns the run's result.
-    int Run(std::vector<DiskStep> script, int firstDisk = 1, const std::string& password = "") {
+    int Run(std::vector<DiskStep> script, int firstDisk = 1, const std::string& password = "",
+            bool overwriteWithoutPrompt = true) {
         EXPECT_TRUE(MountRemovableDrive('a', Disk(firstDisk).c_str()));
-        PrepareRun(destination_, true, password);
+        PrepareRun(destination_, overwriteWithoutPrompt, password);
 
         DiskSwapper swapper(std::move(script));
         int result = RunExtraction();
@@ -234,24 +235,41 @@ TEST_F(SpannedRun, IgnoreTakesTheDiskAsTheWantedOne) {
     EXPECT_EQ("", TreeDifferences(Reference("plain"), destination_));
 }
 
-// Abort at message 4 and Cancel at message 1 end the run with result 2 and no further box;
+// Abort at the bad-label question and Cancel at the disk request stop the run (RUN_STOPPED) with no further box;
 // what was extracted before stays.
 TEST_F(SpannedRun, AbortAtBadLabelEndsTheRun) {
     UseSet("cuts-zip");
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(RUN_FAILED, Run({{InsertDiskText(2), Relabelled(2, "BACKUP 002"), IDOK}, {BadLabelText(2), "", IDABORT}}));
+    EXPECT_EQ(RUN_STOPPED, Run({{InsertDiskText(2), Relabelled(2, "BACKUP 002"), IDOK}, {BadLabelText(2), "", IDABORT}}));
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((destination_ + "\\big.txt").c_str()))
         << "the entry cut by the end of disk 1 was begun";
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((destination_ + "\\random.bin").c_str()));
 }
 
+// No to the overwrite question for big.txt, whose data runs from disk 1 onto disk 2: the skip
+// crosses the disk end as reading does (disk 2 is asked for), and every later entry is found.
+TEST_F(SpannedRun, SkippedEntryCrossingADiskEndLosesNothingAfterIt) {
+    UseSet("cuts-zip");
+    ASSERT_FALSE(HasFatalFailure());
+    CreateDirectoryA(destination_.c_str(), nullptr);
+    WriteFileBytes(destination_ + "\\big.txt", "kept");
+    std::vector<DiskStep> script = {{"File " + destination_ + "\\big.txt already exists.  Overwrite file?", "", IDNO}};
+    for (const DiskStep& step : InsertEachDisk()) script.push_back(step);
+    EXPECT_EQ(RUN_COMPLETE, Run(script, 1, "", false));
+    EXPECT_EQ(Disks(), CurrentDisk);
+    EXPECT_EQ("kept", ReadFileBytes(destination_ + "\\big.txt"));
+    for (const char* name : {"random.bin", "sub\\small.txt", "sub\\empty.txt", "tail.txt", "last.bin"}) {
+        EXPECT_EQ(ReadFileBytes(Reference("plain") + "\\" + name), ReadFileBytes(destination_ + "\\" + name)) << name;
+    }
+}
+
 TEST_F(SpannedRun, CancelAtDiskRequestEndsTheRun) {
     UseSet("zip");
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(RUN_FAILED, Run({{InsertDiskText(2), Disk(2), IDOK}, {InsertDiskText(3), "", IDCANCEL}}));
+    EXPECT_EQ(RUN_STOPPED, Run({{InsertDiskText(2), Disk(2), IDOK}, {InsertDiskText(3), "", IDCANCEL}}));
     EXPECT_EQ(2, CurrentDisk);
     // Cancel before any disk: at the start of the run, with disk 2 in the drive.
-    EXPECT_EQ(RUN_FAILED, Run({{InsertDiskText(1), "", IDCANCEL}}, 2));
+    EXPECT_EQ(RUN_STOPPED, Run({{InsertDiskText(1), "", IDCANCEL}}, 2));
 }
 
 // A disk with the right label but without the set's file: the header-corrupt error.

@@ -10,7 +10,9 @@
 #include "base/own_header.h"
 #include "base/shared_state.h"
 #include "tests/win32/ui/ui_setup.h"
+#include "tests/win32/harness/box_answerer.h"
 #include "ui/control_ids.h"
+#include "ui/poll_abort.h"
 #include "ui/run_display.h"
 #include "archive/record_walker.h"
 
@@ -221,6 +223,43 @@ TEST_F(MainDialogTest, TimerWaitsWhileAQuestionIsOpen) {
     SetActiveWindow(dialog);
     SendMessageA(dialog, WM_TIMER, METER_TIMER_ID, 0);
     EXPECT_TRUE(Visible(IDC_METER));
+}
+
+}  // namespace
+
+namespace {
+
+// During a run every way of closing the window asks the abort question instead of ending the
+// dialog behind the run's back: Yes leaves the stop for the run to take at its next block, No
+// goes on; the dialog stays either way. Between runs Close ends the dialog as before.
+struct CloseCase {
+    const char* what;
+    UINT message;
+    WPARAM wParam;
+};
+
+const CloseCase CloseCases[] = {
+    {"Alt+F4 or the title bar's Close", WM_SYSCOMMAND, SC_CLOSE},
+    {"WM_CLOSE from the taskbar", WM_CLOSE, 0},
+    {"a posted Close command", WM_COMMAND, IDCANCEL},
+};
+
+TEST_F(MainDialogTest, ClosingDuringARunAsksWhetherToStop) {
+    Open();   // not shown: the box answerer would take a shown dialog for a box
+    for (const CloseCase& c : CloseCases) {
+        for (int answer : {IDNO, IDYES}) {
+            RunBusy = true;
+            StopConfirmed = false;
+            winetest::BoxAnswerer boxes({{"Abort unzip operation?", answer}});
+            PostMessageA(dialog, c.message, c.wParam, 0);
+            bool stop = PollAbort();
+            EXPECT_EQ("", boxes.Finish()) << c.what;
+            EXPECT_EQ(answer == IDYES, stop) << c.what;
+            EXPECT_TRUE(IsWindow(dialog)) << c.what << ": the dialog must outlive the run";
+        }
+    }
+    RunBusy = false;
+    StopConfirmed = false;
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ const char kAbortQuestion[] = "Abort unzip operation?";
 TEST_F(DialogRun, YesToTheAbortQuestionEndsTheRunAfterTheBlock) {
     Prepare("one.exe");
     PostMessageA(dialog_, WM_KEYDOWN, VK_ESCAPE, 0);
-    EXPECT_EQ(2, RunWithBoxes({{kAbortQuestion, IDYES}}));
+    EXPECT_EQ(RUN_STOPPED, RunWithBoxes({{kAbortQuestion, IDYES}}));
     ASSERT_EQ(1u, seen_.size());
     EXPECT_EQ("question", seen_[0].icon);
     EXPECT_EQ(2u, seen_[0].buttons.size());
