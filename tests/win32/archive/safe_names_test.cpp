@@ -1,82 +1,13 @@
 // Entry names that could reach outside the destination folder or open a device are refused
-// before anything is created; paths too long for Windows likewise. Also the progress percentage.
+// before anything is created; paths too long for Windows likewise. The rule itself (which names
+// are safe) and the meter's percentage are table-tested natively in tests/native/logic; here runs
+// their wiring into extraction (the meter's in abort_and_progress_test.cpp).
 #include "extraction_test.h"
 
 #include "archive/entry_extractor.h"
-#include "archive/progress_percent.h"
-#include "format/safe_name.h"
 #include "format/sfx_header.h"
 
 namespace {
-
-struct NameCase {
-    const char* name;
-    bool safe;
-};
-
-const NameCase NameCases[] = {
-    {"file.txt", true},
-    {"a/b/c.txt", true},
-    {"a\\b\\c.txt", true},
-    {"/leading.txt", true},          // one leading separator is dropped
-    {"\\leading.txt", true},
-    {"folder/", true},
-    {"/", true},                     // the destination folder itself
-    {"a..b", true},
-    {".hidden", true},
-    {"x/..y/z", true},
-    {"a//b.txt", true},              // an empty component adds nothing
-    {"console.txt", true},
-    {"com10", true},
-    {"com0", true},
-    {"lpt", true},
-    {"nulx.txt", true},
-    {"\xe4\xf6\xfc.txt", true},      // bytes above 0x7F are ordinary characters
-    {"//x", false},
-    {"\\\\server\\share\\x", false},
-    {"/\\x", false},
-    {"../x", false},
-    {"..", false},
-    {"a/../../x", false},
-    {"a\\..\\x", false},
-    {"a/.. /x", false},
-    {"a/ ../x", false},
-    {".../x", false},
-    {"./x", false},
-    {"a/./x", false},
-    {"a/ /x", false},
-    {"x/..", false},
-    {"../", false},
-    {"C:/x", false},
-    {"C:x", false},
-    {"x:", false},
-    {"file.txt:stream", false},
-    {"a\x01" "b", false},
-    {"a\x1f" "b", false},
-    {"a\tb", false},
-    {"CON", false},
-    {"con", false},
-    {"sub/nul.txt", false},
-    {"PRN.", false},
-    {"aux.tar.gz", false},
-    {"NUL ", false},
-    {"com1", false},
-    {"COM9.log", false},
-    {"com1 .log", false},
-    {"lpt5", false},
-    {"LPT9.txt", false},
-    {"conin$", false},
-    {"CONOUT$.txt", false},
-    {"a/CON/b.txt", false},
-};
-
-class SafeNames : public testing::TestWithParam<NameCase> {};
-
-TEST_P(SafeNames, IsSafeEntryName) {
-    EXPECT_EQ(GetParam().safe, IsSafeEntryName(GetParam().name)) << "\"" << GetParam().name << "\"";
-}
-
-INSTANTIATE_TEST_SUITE_P(Names, SafeNames, testing::ValuesIn(NameCases));
 
 // Each archive holds one entry whose name must be refused: the run ends with code 2 and no
 // folder or file exists anywhere afterwards, not even the destination folder.
@@ -156,54 +87,6 @@ TEST_F(ExtractionTest, LongestDestinationAndNameAreRefusedCleanly) {
     std::string destination = "C:\\" + std::string(257, 'z');
     PrepareRun(destination, false, "");
     EXPECT_EQ(2, RunWithBoxes({ErrorBox("Path too long for " + std::string(196, 'n') + ".txt - unzip operation cancelled.")}));
-}
-
-struct PercentCase {
-    uint32_t done, total;
-    uint16_t percent;
-};
-
-const PercentCase PercentCases[] = {
-    {0, 0, 100},                       // nothing to unzip counts as complete
-    {5, 0, 100},
-    {0, 1000, 0},
-    {65536, 1000000, 6},
-    {999999, 1000000, 99},
-    {1000000, 1000000, 100},
-    {2000000, 1000000, 100},           // more than announced stays at 100
-    {50000000, 100000000, 50},
-    {99999999, 100000000, 99},
-    {0xFFFFFFFE, 0xFFFFFFFF, 99},
-    {0x80000000, 0xFFFFFFFF, 50},
-    {0x028F5C29, 0xFFFFFFFF, 1},       // just above 1 % of the largest total
-    {0x028F5C28, 0xFFFFFFFF, 0},       // just below it
-    {42949673, 42949673, 100},
-    {1, 3, 33},
-    {2, 3, 66},
-};
-
-class Percentages : public testing::TestWithParam<PercentCase> {};
-
-TEST_P(Percentages, ProgressPercent) {
-    const PercentCase& c = GetParam();
-    EXPECT_EQ(c.percent, ProgressPercent(c.done, c.total)) << c.done << " of " << c.total;
-    if (c.total != 0 && c.done < c.total) {
-        EXPECT_EQ(uint64_t(c.done) * 100 / c.total, ProgressPercent(c.done, c.total));
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Values, Percentages, testing::ValuesIn(PercentCases));
-
-// Against 64-bit arithmetic over a spread of totals and shares of them.
-TEST(ProgressPercent, AgreesWithWideArithmetic) {
-    uint32_t total = 1;
-    for (int i = 0; i < 300; i++, total = total * 3 + 7) {
-        for (uint32_t share : {0u, 1u, 7u, 50u, 99u, 100u}) {
-            uint32_t done = uint32_t(uint64_t(total) * share / 100) + (share % 2);
-            uint16_t expected = done >= total ? 100 : uint16_t(uint64_t(done) * 100 / total);
-            ASSERT_EQ(expected, ProgressPercent(done, total)) << done << " of " << total;
-        }
-    }
 }
 
 }  // namespace

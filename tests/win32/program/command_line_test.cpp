@@ -1,4 +1,6 @@
-// The command tail: the first switch with its AUTO/NOAUTO word and folder, and "-info".
+// ParseCommandLine wired to the stub: the catalogue's AUTO and NOAUTO words, AutoMode and
+// DestinationFolder. The rules of the tail (and "-info") are table-tested natively in
+// tests/native/logic/command_switch_test.cpp; "-info" is wired in tests/e2e/program.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,7 +15,7 @@ namespace {
 
 struct TailCase {
     const char* what;
-    const char* tail;
+    std::string tail;
     bool autoBefore;
     bool autoAfter;
     std::string folderAfter;  // DestinationFolder starts as "C:\\Config"
@@ -28,54 +30,24 @@ TEST_P(ParseCommandLineTest, SetsAutoModeAndFolder) {
     const TailCase& c = GetParam();
     AutoMode = c.autoBefore;
     CopyText(DestinationFolder, Kept.c_str(), sizeof DestinationFolder);
-    std::vector<char> tail(c.tail, c.tail + std::char_traits<char>::length(c.tail) + 1);
+    std::vector<char> tail(c.tail.c_str(), c.tail.c_str() + c.tail.size() + 1);
     ParseCommandLine(tail.data());
-    EXPECT_EQ(AutoMode, c.autoAfter);
-    EXPECT_EQ(std::string(DestinationFolder), c.folderAfter);
+    EXPECT_EQ(AutoMode, c.autoAfter) << c.what;
+    EXPECT_EQ(std::string(DestinationFolder), c.folderAfter) << c.what;
 }
 
 const std::string Long300(300, 'x');
-const std::string LongTail = " -auto " + Long300;
 
 INSTANTIATE_TEST_SUITE_P(
     Tails, ParseCommandLineTest,
     testing::Values(
-        TailCase{"dash, lower case, after a quoted name", " -auto", false, true, Kept},
-        TailCase{"slash, upper case", " /AUTO", false, true, Kept},
-        TailCase{"mixed case", " -Auto", false, true, Kept},
-        TailCase{"after an unquoted name (no leading space)", "-auto", false, true, Kept},
-        TailCase{"trailing spaces keep the configured folder", " -auto    ", false, true, Kept},
+        TailCase{"AUTO without a folder keeps the configured one", " -auto", false, true, Kept},
         TailCase{"quoted folder", " -auto \"C:\\My Files\" -x", false, true, "C:\\My Files"},
-        TailCase{"quoted folder without closing quote", " -auto \"C:\\open end", false, true, "C:\\open end"},
-        TailCase{"unquoted folder takes the whole rest", " -auto C:\\My Files -x", false, true, "C:\\My Files -x"},
-        TailCase{"several spaces before the folder", " /auto   D:\\out", false, true, "D:\\out"},
-        TailCase{"folder right after the word is folded with it", " -autoc:\\dir", false, true, "C\x1a\\DIR"},
-        TailCase{"longer word still starts with AUTO", " -autox", false, true, "X"},
-        TailCase{"noauto clears", " -noauto", true, false, Kept},
-        TailCase{"NOAUTO with a folder leaves the folder", " /NOAUTO D:\\x", true, false, Kept},
-        TailCase{"only the first switch counts", " -x -auto", false, false, Kept},
-        TailCase{"too short", " -au", false, false, Kept},
-        TailCase{"too short, at the end", " /aut", true, true, Kept},
-        TailCase{"other word", " -info", false, false, Kept},
-        TailCase{"no switch", " C:\\folder", true, true, Kept},
-        TailCase{"empty tail", "", false, false, Kept},
-        TailCase{"at most 260 characters are copied", LongTail.c_str(), false, true, Long300.substr(0, 260)}),
+        TailCase{"an empty quoted folder replaces the configured one", " -auto \"\"", false, true, ""},
+        TailCase{"at most 260 characters are copied", " -auto " + Long300, false, true, Long300.substr(0, 260)},
+        TailCase{"NOAUTO clears and leaves the folder", " /NOAUTO D:\\x", true, false, Kept},
+        TailCase{"no switch leaves auto mode set", " C:\\folder", true, true, Kept},
+        TailCase{"another word leaves auto mode clear", " -info", false, false, Kept}),
     [](const testing::TestParamInfo<TailCase>& info) { return "case" + std::to_string(info.index); });
-
-TEST(AsksForInfo, FindsTheExactSwitchAnywhere) {
-    struct {
-        const char* tail;
-        bool info;
-    } cases[] = {
-        {" -info", true},
-        {"-info", true},
-        {" -auto \"C:\\x-info\\y\"", true},  // even inside a folder name
-        {" /info", false},
-        {" -INFO", false},
-        {" -inf", false},
-        {"", false},
-    };
-    for (const auto& c : cases) EXPECT_EQ(AsksForInfo(c.tail), c.info) << c.tail;
-}
 
 }  // namespace

@@ -1,5 +1,8 @@
 // The hand-off to the registered archiver: the registry's open command is turned into a command
-// line for our own file, which a stand-in archiver (record_command_line.exe) writes down.
+// line for our own file, which a stand-in archiver (record_command_line.exe) writes down. How the
+// command line is made of the open command is table-tested natively in
+// tests/native/logic/archiver_command_test.cpp; here runs its wiring: the registry read, the
+// header's flags, WinExec and the box when nothing can be started.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -94,6 +97,8 @@ struct LaunchCase {
     const char* expected;
 };
 
+// The command as the archiver receives it: an unquoted program, a quoted one with spaces (which
+// WinExec must start whole), and the header's flags reaching the .zip rule.
 TEST_F(ArchiverTest, StartsTheArchiverWithOurPathInQuotes) {
     const LaunchCase cases[] = {
         {"the argument pattern is replaced", "C:\\brovik\\record.exe /open \"%1\"", 0,
@@ -101,12 +106,8 @@ TEST_F(ArchiverTest, StartsTheArchiverWithOurPathInQuotes) {
         {"a quoted program path with spaces stays whole",
          "\"C:\\Program Files\\Brovik Test\\record.exe\" \"%1\"", 0,
          "\"C:\\Program Files\\Brovik Test\\record.exe\" \"C:\\DL\\SETUP.EXE\""},
-        {"a program path alone still gets our path", "C:\\brovik\\record.exe", 0,
-         "C:\\brovik\\record.exe \"C:\\DL\\SETUP.EXE\""},
         {"a spanned set with .zip disks names the .zip", "C:\\brovik\\record.exe \"%1\"", SFX_SPANNED,
          "C:\\brovik\\record.exe \"C:\\DL\\SETUP.zip\""},
-        {"a spanned set with .exe disks names the program", "C:\\brovik\\record.exe \"%1\"",
-         SFX_SPANNED | SFX_SPAN_EXE, "C:\\brovik\\record.exe \"C:\\DL\\SETUP.EXE\""},
     };
     for (const LaunchCase& c : cases) {
         Register(c.registered);
@@ -118,7 +119,8 @@ TEST_F(ArchiverTest, StartsTheArchiverWithOurPathInQuotes) {
     }
 }
 
-// Every refusal shows message 27, starts nothing, and tells the dialog to stay.
+// Every refusal shows message 27, starts nothing, and tells the dialog to stay: nothing in the
+// registry, a program part that names no program, WinExec failing, an unusable value.
 TEST_F(ArchiverTest, ShowsMessage27WhenNothingCanBeStarted) {
     const char* cases[] = {
         nullptr,                                                       // nothing registered

@@ -1,0 +1,65 @@
+// Reads the command tail: the auto-mode switch and its folder, and "-info". Only the first switch
+// is examined.
+//
+// Format notes: the word is folded to upper case by clearing bit 5 of every byte up to the first
+// space, which is right for the letters and turns some other characters into control bytes
+// (':' becomes 0x1A); a folder written right after the word, without a space, is folded with it
+// and taken from the first character after the word ("-autoc:\dir" gives "C\x1A\DIR"). A word
+// shorter than both switch words is no switch at all; a longer one that starts with a switch
+// word counts as that word ("-autox" is AUTO with the folder "X"). The NOAUTO word is tried
+// first. An unquoted folder is the whole rest of the tail, spaces and later switches included; a
+// quoted one ends at the next quote or, when the quote is never closed, at the end of the tail.
+#include "program/command_switch.h"
+
+static const char InfoSwitch[] = "-info";
+
+static uint32_t Length(const char* text) {
+    uint32_t n = 0;
+    while (text[n]) ++n;
+    return n;
+}
+
+// True when text begins with word (its whole length); stops at the first difference, so it
+// never reads past the end of text.
+static bool StartsWith(const char* text, const char* word) {
+    for (; *word; ++word, ++text)
+        if (*text != *word) return false;
+    return true;
+}
+
+AutoSwitch ReadAutoSwitch(char* tail, const char* autoWord, const char* noAutoWord,
+                          const char** folder, uint32_t* folderLength) {
+    *folder = 0;
+    *folderLength = 0;
+
+    char* p = tail;
+    while (*p && *p != '-' && *p != '/') ++p;
+    if (!*p) return AUTO_SWITCH_NONE;
+    char* word = p + 1;
+
+    uint32_t shortest = Length(autoWord);
+    if (Length(noAutoWord) < shortest) shortest = Length(noAutoWord);
+    if (Length(word) < shortest) return AUTO_SWITCH_NONE;
+
+    for (char* c = word; *c && *c != ' '; ++c) *c = static_cast<char>(*c & 0xDF);
+
+    if (StartsWith(word, noAutoWord)) return AUTO_SWITCH_OFF;
+    if (!StartsWith(word, autoWord)) return AUTO_SWITCH_NONE;
+
+    p = word + Length(autoWord);
+    while (*p == ' ') ++p;
+    if (!*p) return AUTO_SWITCH_ON;  // no folder: the caller keeps the configured one
+    bool quoted = *p == '"';
+    if (quoted) ++p;
+    const char* end = p;
+    while (*end && !(quoted && *end == '"')) ++end;
+    *folder = p;
+    *folderLength = static_cast<uint32_t>(end - p);
+    return AUTO_SWITCH_ON;
+}
+
+bool AsksForInfo(const char* tail) {
+    for (; *tail; ++tail)
+        if (StartsWith(tail, InfoSwitch)) return true;
+    return false;
+}

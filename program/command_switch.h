@@ -1,0 +1,23 @@
+// What the command tail asks for: the auto-mode switch with its folder, and "-info". No Windows
+// header: the words come from the caller, and the folder is handed back as a place in the tail,
+// so the rules are tested natively; command_line.cpp wires them to the catalogue and the state.
+#pragma once
+#include <stdint.h>
+
+// What the first switch of a tail asks of auto mode.
+enum AutoSwitch {
+    AUTO_SWITCH_NONE,  // no switch, or a word that is neither: auto mode stays as it is
+    AUTO_SWITCH_OFF,   // the NOAUTO word
+    AUTO_SWITCH_ON,    // the AUTO word, perhaps with a folder after it
+};
+
+// Examines the first switch of tail (introduced by '-' or '/') against autoWord and noAutoWord
+// (upper case), folding the switch word to upper case in place.
+// On return: *folder is 0 unless the result is AUTO_SWITCH_ON and a folder follows the word;
+// then it points into tail at the folder's first character and *folderLength is its length
+// (quotes excluded). A tail that ends right after the word or its spaces gives no folder.
+AutoSwitch ReadAutoSwitch(char* tail, const char* autoWord, const char* noAutoWord,
+                          const char** folder, uint32_t* folderLength);
+
+// True when "-info" occurs anywhere in tail, case included.
+bool AsksForInfo(const char* tail);

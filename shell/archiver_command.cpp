@@ -1,0 +1,51 @@
+// The archiver's command line for this file. The open command registered for the archiver has
+// the usual form: program path, a space, the archiver's own argument pattern. The pattern is
+// dropped and replaced by our own path in double quotes.
+//
+// Format notes:
+// - A program path in double quotes is kept whole, up to its closing quote. Cutting it at its
+//   first space would name a program that does not exist, and WinExec would then go looking
+//   for "C:\Program.exe" and the like, where a planted look-alike may wait. A quote that is
+//   never closed makes the value unusable.
+// - An unquoted program path ends at its first space (a path with a space in it must be quoted);
+//   a value that begins with a space has no program part and is unusable.
+// - A value without any space is the program path alone; our path is still added after a space.
+// - The archive of a spanned set with .zip disks is SETUP.zip beside SETUP.EXE: the path's last
+//   three characters are replaced whatever they are, and a path shorter than three is kept.
+#include "shell/archiver_command.h"
+#include "format/sfx_header.h"
+
+uint32_t ProgramPartLength(const char* openCommand) {
+    uint32_t end = 0;
+    if (openCommand[0] == '"') {
+        end = 1;
+        while (openCommand[end] && openCommand[end] != '"') end++;
+        return openCommand[end] == '"' ? end + 1 : 0;
+    }
+    while (openCommand[end] && openCommand[end] != ' ') end++;
+    return end;
+}
+
+bool BuildArchiverCommand(char* command, uint32_t capacity, const char* openCommand,
+                          const char* selfPath, uint32_t headerFlags) {
+    uint32_t programLength = ProgramPartLength(openCommand);
+    uint32_t pathLength = 0;
+    while (selfPath[pathLength]) pathLength++;
+    // The program part, a space, the quoted path and the NUL.
+    if (programLength == 0 || programLength + 1 + (pathLength + 2) + 1 > capacity) return false;
+
+    char* out = command;
+    for (uint32_t i = 0; i < programLength; i++) *out++ = openCommand[i];
+    *out++ = ' ';
+    *out++ = '"';
+    for (uint32_t i = 0; i < pathLength; i++) *out++ = selfPath[i];
+    bool zipDisks = (headerFlags & SFX_SPANNED) && !(headerFlags & SFX_SPAN_EXE);
+    if (zipDisks && pathLength >= 3) {
+        out[-3] = 'z';
+        out[-2] = 'i';
+        out[-1] = 'p';
+    }
+    *out++ = '"';
+    *out = 0;
+    return true;
+}

@@ -1,0 +1,103 @@
+// Which entry names may be written below the destination folder. The wiring (an unsafe archive
+// refused before anything is created) runs under Wine in tests/win32/archive/safe_names_test.cpp.
+#include <gtest/gtest.h>
+
+#include "exact_text.h"
+#include "format/safe_name.h"
+
+namespace {
+
+struct NameCase {
+    const char* name;
+    const char* what;
+    bool safe;
+};
+
+// Failures name the case by what it is.
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.what; }
+
+const NameCase NameCases[] = {
+    // Ordinary names and folders.
+    {"file.txt", "a plain file", true},
+    {"a/b/c.txt", "folders with '/'", true},
+    {"a\\b\\c.txt", "folders with '\\'", true},
+    {"folder/", "a folder entry", true},
+    {"a//b.txt", "an empty component adds nothing", true},
+    {"a b.txt", "a space is an ordinary character", true},
+    {"a\x7f" "b", "DEL is above the control characters", true},
+    // Bytes above 0x7F are ordinary characters, whatever the sign of char.
+    {"\xe4\xf6\xfc.txt", "bytes above 0x7F", true},
+    {"\x80", "0x80 alone", true},
+    {"\xe4/\xff.txt", "0xFF in a file below a folder of 0xE4", true},
+    // One leading separator is dropped; the destination folder itself is allowed.
+    {"/leading.txt", "one leading '/'", true},
+    {"\\leading.txt", "one leading '\\'", true},
+    {"/", "only '/': the destination folder itself", true},
+    {"\\", "only '\\': the destination folder itself", true},
+    {"", "an empty name: the destination folder itself", true},
+    // Dots that do not make a whole component.
+    {"a..b", "two dots inside a name", true},
+    {".hidden", "a leading dot", true},
+    {"x/..y/z", "a folder that starts with two dots", true},
+    // Near misses of device names.
+    {"console.txt", "starts with CON but is longer", true},
+    {"com10", "COM with two digits", true},
+    {"com0", "COM0 is no device", true},
+    {"lpt", "LPT without a digit", true},
+    {"nulx.txt", "NUL followed by a letter", true},
+    // Roots and network paths.
+    {"//x", "two leading '/'", false},
+    {"\\\\server\\share\\x", "a network path", false},
+    {"/\\x", "'/' then '\\'", false},
+    {"//", "only two separators", false},
+    // Components of dots and spaces only.
+    {"../x", "the parent folder", false},
+    {"..", "only the parent folder", false},
+    {"a/../../x", "the parent folder twice in the middle", false},
+    {"a\\..\\x", "the parent folder with '\\'", false},
+    {"a/.. /x", "two dots and a space", false},
+    {"a/ ../x", "a space and two dots", false},
+    {".../x", "three dots", false},
+    {"./x", "the current folder", false},
+    {"a/./x", "the current folder in the middle", false},
+    {".", "only the current folder", false},
+    {"a/ /x", "a folder of one space", false},
+    {" ", "only a space", false},
+    {"x/..", "the parent folder at the end", false},
+    {"../", "the parent folder as a folder entry", false},
+    // Drive letters and streams.
+    {"C:/x", "a drive root", false},
+    {"C:x", "a drive-relative path", false},
+    {"x:", "a ':' at the end", false},
+    {"file.txt:stream", "an alternate data stream", false},
+    // Control characters.
+    {"a\x01" "b", "0x01", false},
+    {"a\x1f" "b", "0x1F, the last control character", false},
+    {"a\tb", "a tab", false},
+    // Devices, with any case, extension or trailing spaces.
+    {"CON", "CON", false},
+    {"con", "con in lower case", false},
+    {"sub/nul.txt", "NUL with an extension below a folder", false},
+    {"PRN.", "PRN with an empty extension", false},
+    {"aux.tar.gz", "AUX with two extensions", false},
+    {"NUL ", "NUL with a trailing space", false},
+    {"com1", "COM1", false},
+    {"COM9.log", "COM9 with an extension", false},
+    {"com1 .log", "COM1, a space, an extension", false},
+    {"lpt5", "LPT5", false},
+    {"LPT9.txt", "LPT9 with an extension", false},
+    {"conin$", "CONIN$", false},
+    {"CONOUT$.txt", "CONOUT$ with an extension", false},
+    {"a/CON/b.txt", "a folder named CON", false},
+};
+
+class SafeEntryName : public testing::TestWithParam<NameCase> {};
+
+TEST_P(SafeEntryName, Decides) {
+    const NameCase& c = GetParam();
+    EXPECT_EQ(c.safe, IsSafeEntryName(ExactText(c.name).get())) << c.what << ": \"" << c.name << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SafeEntryName, testing::ValuesIn(NameCases));
+
+}  // namespace
