@@ -1,12 +1,13 @@
-# The two commands of the README:
+# The commands of the README:
 #   make demo   install what is missing, build, make a self-extractor from a sample folder and run it
 #   make test   install what is missing, build both trees and run every test
+#   make bench  the extraction benchmark (not part of make test: several minutes of timings)
 BUILD   := build
 NATIVE  := $(BUILD)/native
 WIN32   := $(BUILD)/win32
 JOBS    ?= $(shell nproc)
 
-.PHONY: all deps native win32 test test-native test-win32 demo clean
+.PHONY: all deps native win32 test test-native test-win32 demo bench clean
 
 all: win32
 
@@ -36,6 +37,12 @@ test-win32:
 
 demo: win32
 	scripts/demo.sh
+
+# One Wine session for the whole benchmark; NSIS is installed for it alone, CI never needs it.
+# A quick run: make bench BENCH_ARGS='--scale small --cases tree'
+bench: win32
+	@scripts/install-deps.sh --bench
+	tests/win32/wine-session.sh python3 tests/bench/extraction_bench.py $(BENCH_ARGS)
 
 clean:
 	rm -rf $(BUILD)

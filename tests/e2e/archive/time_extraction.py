@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Times one extraction of a large archive (about 100 MiB of deflated data made by zip -6 from
-this machine's headers, libraries and documentation) by the self-extractor under Wine, next to
-unzip on the same archive. A measurement for notes, not a test: every figure is one run.
+"""Times one extraction of a large archive (the extraction benchmark's payload: about 290 MB of
+this machine's documentation, headers and libraries, about 105 MB once zip -6 has deflated it) by
+the self-extractor under Wine, next to unzip on the same archive. A measurement for notes, not a
+test: every figure is one run; `make bench` gives medians of several and more contenders.
 
     time_extraction.py [WORK_DIR]
 
@@ -12,40 +13,12 @@ import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, '..'))
+sys.path.insert(0, os.path.join(HERE, '..', '..', 'bench'))
+import payload_trees  # noqa: E402
 import sfxe2e  # noqa: E402
 from sfxe2e import make_sfx, run_sfx, winpath  # noqa: E402
-
-SOURCES = ['/usr/include', '/usr/share/doc', '/usr/lib/x86_64-linux-gnu', '/usr/share/locale']
-TARGET_ARCHIVE = 100 << 20
-
-
-def build_tree(tree):
-    """Copies regular files from SOURCES until the tree's zip would be about 100 MiB (the
-    data deflates to about 40 % on average, so the tree is about 2.5 times that)."""
-    budget = int(TARGET_ARCHIVE * 2.6)
-    total = 0
-    taken = set()   # Windows names are case-insensitive: index.html and Index.html collide
-    for source in SOURCES:
-        for folder, _, files in os.walk(source):
-            for name in sorted(files):
-                path = os.path.join(folder, name)
-                if os.path.islink(path) or not os.path.isfile(path):
-                    continue
-                size = os.path.getsize(path)
-                if size > 64 << 20:
-                    continue
-                target = os.path.join(tree, os.path.relpath(path, '/usr'))
-                if target.lower() in taken:
-                    continue
-                taken.add(target.lower())
-                os.makedirs(os.path.dirname(target), exist_ok=True)
-                shutil.copyfile(path, target)
-                total += size
-                if total >= budget:
-                    return total
-    return total
-
 
 def timed(command, **options):
     started = time.monotonic()
@@ -60,7 +33,7 @@ def main():
     if not os.path.exists(archive):
         shutil.rmtree(work, ignore_errors=True)
         os.makedirs(tree)
-        total = build_tree(tree)
+        _, total = payload_trees.build_payload(tree, payload_trees.PAYLOAD_BYTES)
         subprocess.run(['zip', '-q', '-r', '-6', archive, '.'], cwd=tree, check=True)
         print('tree: %.1f MiB' % (total / 2**20))
     make_sfx(archive, exe, '--stub', sfxe2e.STUB)
