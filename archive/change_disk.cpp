@@ -11,18 +11,6 @@
 
 uint16_t CurrentDisk = 1;
 
-// The disk's file bears the self-extractor's name with ".EXE" or ".ZIP" in place of its
-// extension: A:\SETUP.EXE becomes A:\SETUP.ZIP. A name without an extension gets one appended,
-// and a '.' in a folder name is never taken for the extension.
-static void MakeDiskFileName(char* name, bool useExe) {
-    CopyText(name, SelfPath, PATH_BUFFER);
-    char* extension = 0;
-    for (char* p = FileNamePart(name); *p != 0; p++)
-        if (*p == '.') extension = p;
-    if (extension == 0) extension = name + TextLength(name);
-    CopyText(extension, useExe ? ".EXE" : ".ZIP", 5);
-}
-
 // MSG_DISK_LABEL until the drive holds a disk with a valid label; Ignore takes the disk as the wanted
 // one, Abort ends the start-up or the run.
 static uint16_t WaitForLabelledDisk(const char* root, uint16_t wanted) {
@@ -56,7 +44,7 @@ void ChangeDisk(uint16_t wanted, bool useExe) {
     }
 
     char name[PATH_BUFFER + 4];   // room for an extension appended to a full-length path
-    MakeDiskFileName(name, useExe);
+    DiskFileName(name, SelfPath, useExe);
     HFILE file = _lopen(name, OF_READ | OF_SHARE_DENY_WRITE);
     if (file == HFILE_ERROR) HeaderCorrupt();
     ArchiveFile = file;

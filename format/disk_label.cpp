@@ -1,5 +1,6 @@
 // Recognises the disks of a set by their volume labels.
 #include "format/disk_label.h"
+#include "format/path_separator.h"
 
 static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -22,4 +23,18 @@ uint16_t DiskNumberFromLabel(const char* label) {
     uint16_t number = 0;
     for (; IsDigit(*p); p++) number = (uint16_t)(number * 10 + (*p - '0'));
     return number;
+}
+
+void DiskFileName(char* name, const char* selfPath, bool useExe) {
+    uint32_t length = 0, nameStart = 0;
+    for (; selfPath[length]; length++) {
+        name[length] = selfPath[length];
+        // The last component starts after the last separator; the first character never counts.
+        if (length > 1 && IsSeparator(selfPath[length - 1])) nameStart = length;
+    }
+    uint32_t extension = length;
+    for (uint32_t i = nameStart; i < length; i++)
+        if (name[i] == '.') extension = i;
+    const char* added = useExe ? ".EXE" : ".ZIP";
+    for (uint32_t i = 0; i <= 4; i++) name[extension + i] = added[i];
 }

@@ -15,8 +15,9 @@ namespace {
 
 enum {
     REGISTRY_VALUE_BUFFER = PATH_BUFFER,
-    // Program part (up to 260 characters and its space), quoted SelfPath (260 + 2), NUL.
-    COMMAND_BUFFER = PATH_BUFFER + (PATH_BUFFER + 1) + 1,
+    // Program part (up to 260 characters and its space), quoted SelfPath (260, perhaps ".ZIP"
+    // appended, and 2 quotes), NUL.
+    COMMAND_BUFFER = PATH_BUFFER + (PATH_BUFFER - 1 + 4 + 2) + 1,
     WINEXEC_LAST_ERROR = 31,       // WinExec reports failures as results 0 to 31
 };
 

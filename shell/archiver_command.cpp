@@ -10,9 +10,10 @@
 // - An unquoted program path ends at its first space (a path with a space in it must be quoted);
 //   a value that begins with a space has no program part and is unusable.
 // - A value without any space is the program path alone; our path is still added after a space.
-// - The archive of a spanned set with .zip disks is SETUP.zip beside SETUP.EXE: the path's last
-//   three characters are replaced whatever they are, and a path shorter than three is kept.
+// - The archive of a spanned set with .zip disks is the disk file SETUP.ZIP beside SETUP.EXE, named
+//   as the disk dialogue names it (DiskFileName): SETUP becomes SETUP.ZIP, not SEzip.
 #include "shell/archiver_command.h"
+#include "format/disk_label.h"
 #include "format/sfx_header.h"
 
 uint32_t ProgramPartLength(const char* openCommand) {
@@ -31,19 +32,20 @@ bool BuildArchiverCommand(char* command, uint32_t capacity, const char* openComm
     uint32_t programLength = ProgramPartLength(openCommand);
     uint32_t pathLength = 0;
     while (selfPath[pathLength]) pathLength++;
-    // The program part, a space, the quoted path and the NUL.
-    if (programLength == 0 || programLength + 1 + (pathLength + 2) + 1 > capacity) return false;
+    bool zipDisks = (headerFlags & SFX_SPANNED) && !(headerFlags & SFX_SPAN_EXE);
+    // The program part, a space, the quoted path (with ".ZIP" perhaps appended) and the NUL.
+    uint32_t pathRoom = pathLength + (zipDisks ? 4 : 0) + 2;
+    if (programLength == 0 || programLength + 1 + pathRoom + 1 > capacity) return false;
 
     char* out = command;
     for (uint32_t i = 0; i < programLength; i++) *out++ = openCommand[i];
     *out++ = ' ';
     *out++ = '"';
-    for (uint32_t i = 0; i < pathLength; i++) *out++ = selfPath[i];
-    bool zipDisks = (headerFlags & SFX_SPANNED) && !(headerFlags & SFX_SPAN_EXE);
-    if (zipDisks && pathLength >= 3) {
-        out[-3] = 'z';
-        out[-2] = 'i';
-        out[-1] = 'p';
+    if (zipDisks) {
+        DiskFileName(out, selfPath, false);
+        while (*out) out++;
+    } else {
+        for (uint32_t i = 0; i < pathLength; i++) *out++ = selfPath[i];
     }
     *out++ = '"';
     *out = 0;

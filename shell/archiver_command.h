@@ -8,7 +8,7 @@ uint32_t ProgramPartLength(const char* openCommand);
 
 // Writes into command (capacity bytes, NUL included) the program part of openCommand, a space and
 // selfPath in double quotes. For a spanned set whose disks carry .zip files (headerFlags holds
-// SFX_SPANNED without SFX_SPAN_EXE) the last three characters of the path become "zip". False
+// SFX_SPANNED without SFX_SPAN_EXE) the path is that of the disk's .ZIP file (DiskFileName). False
 // (command then holds nothing usable) when openCommand has no usable program part or the line
 // does not fit.
 bool BuildArchiverCommand(char* command, uint32_t capacity, const char* openCommand,

@@ -1,7 +1,8 @@
-// The disk number of a volume label. The wiring (ReadDiskNumber asking a real drive) runs under
+// The disk number of a volume label, and the name of a disk's file. The wiring (ReadDiskNumber asking a real drive) runs under
 // Wine in tests/win32/spanning/disk_label_test.cpp.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "exact_text.h"
@@ -49,5 +50,38 @@ TEST_P(DiskLabel, DiskNumberFromLabel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Labels, DiskLabel, testing::ValuesIn(LabelCases));
+
+// The file of a disk: the self-extractor's path with its extension replaced or appended. The
+// name buffer is exactly the path, 4 more characters and the NUL, so nothing may pass it.
+struct FileNameCase {
+    const char* selfPath;
+    bool useExe;
+    const char* what;
+    const char* name;
+};
+
+const FileNameCase FileNameCases[] = {
+    {"A:\\SETUP.EXE", false, "the extension replaced", "A:\\SETUP.ZIP"},
+    {"A:\\SETUP.EXE", true, "the same extension written again", "A:\\SETUP.EXE"},
+    {"A:\\SETUP", false, "no extension: appended", "A:\\SETUP.ZIP"},
+    {"A:\\my.dir\\SETUP", false, "a dot in a folder is no extension", "A:\\my.dir\\SETUP.ZIP"},
+    {"A:/x.y/setup.exe", true, "'/' separates too", "A:/x.y/setup.EXE"},
+    {"A:\\a.b.c", false, "the last dot starts the extension", "A:\\a.b.ZIP"},
+    {".profile", false, "a leading dot is the extension", ".ZIP"},
+    {"\\SETUP", false, "a leading separator does not start the name", "\\SETUP.ZIP"},
+    {"", false, "an empty path", ".ZIP"},
+};
+
+class DiskFile : public testing::TestWithParam<FileNameCase> {};
+
+TEST_P(DiskFile, DiskFileName) {
+    const FileNameCase& c = GetParam();
+    std::string path = c.selfPath;
+    std::unique_ptr<char[]> name(new char[path.size() + 4 + 1]);
+    DiskFileName(name.get(), ExactText(path).get(), c.useExe);
+    EXPECT_EQ(std::string(c.name), name.get()) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DiskFile, testing::ValuesIn(FileNameCases));
 
 }  // namespace

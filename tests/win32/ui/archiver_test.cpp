@@ -107,7 +107,7 @@ TEST_F(ArchiverTest, StartsTheArchiverWithOurPathInQuotes) {
          "\"C:\\Program Files\\Brovik Test\\record.exe\" \"%1\"", 0,
          "\"C:\\Program Files\\Brovik Test\\record.exe\" \"C:\\DL\\SETUP.EXE\""},
         {"a spanned set with .zip disks names the .zip", "C:\\brovik\\record.exe \"%1\"", SFX_SPANNED,
-         "C:\\brovik\\record.exe \"C:\\DL\\SETUP.zip\""},
+         "C:\\brovik\\record.exe \"C:\\DL\\SETUP.ZIP\""},
     };
     for (const LaunchCase& c : cases) {
         Register(c.registered);
