@@ -10,7 +10,7 @@
 // bit first, so the table index is the code with its bits reversed, and the current code is
 // counted upwards in that reversed form. A code with free patterns left (incomplete) is built
 // all the same, the free patterns becoming dummy codes of the longest length whose entries say
-// "invalid code" (op 99).
+// "invalid code" (OP_INVALID).
 #include "codec/codec_hooks.h"
 #include "codec/inflate.h"
 
@@ -19,11 +19,6 @@ namespace {
 enum {
     MAX_CODE_LENGTH = 16,  // lengths 0..16 are accepted; Deflate itself sends at most 15
     MAX_SYMBOLS = 288,     // the fixed literal/length code, the largest alphabet
-    OP_END_OF_BLOCK = 15,
-    OP_LITERAL = 16,
-    OP_LINK = 16,          // a link's op is 16 + the width of the sub-table it points to
-    OP_INVALID = 99,
-    END_OF_BLOCK_SYMBOL = 256,
 };
 
 // Allocates one level of 2^bits entries behind its header and appends it to the chain whose
@@ -45,10 +40,10 @@ DecodeEntry* NewLevel(uint32_t bits, DecodeEntry* first, DecodeEntry** tail) {
 
 // Entry assumptions: n <= 288 and every length is 0..16; base and extra cover the symbols
 //   from s on (they may be 0 when s >= n).
-// On return: *code and *width as described in inflate.h; for result 2 *code is 0 and nothing
-//   stays allocated.
-int BuildDecodeTable(const uint16_t* lengths, uint32_t n, uint32_t s, const uint16_t* base,
-                     const uint16_t* extra, DecodeEntry** code, int32_t* width) {
+// On return: *code and *width as described in inflate.h; for BUILD_OVERSUBSCRIBED *code is 0
+//   and nothing stays allocated.
+BuildResult BuildDecodeTable(const uint16_t* lengths, uint32_t n, uint32_t s, const uint16_t* base,
+                             const uint16_t* extra, DecodeEntry** code, int32_t* width) {
     uint32_t count[MAX_CODE_LENGTH + 1];  // symbols of each length
     for (uint32_t k = 0; k <= MAX_CODE_LENGTH; k++) count[k] = 0;
     for (uint32_t sym = 0; sym < n; sym++) count[lengths[sym]]++;
