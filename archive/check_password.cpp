@@ -22,5 +22,5 @@ bool CheckPassword() {
     LocalHeader.compressedSize -= ENCRYPTION_HEADER_SIZE;
     uint8_t checkByte = EntryHasDescriptor ? (uint8_t)(LocalHeader.dosTime >> 8)
                                            : (uint8_t)(LocalHeader.crc32 >> 24);
-    return VerifyEncryptionHeader(header, StoredPassword, checkByte) == 0 ? 1 : 0;
+    return VerifyEncryptionHeader(header, StoredPassword, checkByte) ? 1 : 0;
 }

@@ -15,10 +15,10 @@
 // so they sit at the top of the buffer, and a drop of n bits consumes filler exactly when
 // n > count - filler. Every drop outside the fast loop checks that (Drop) and the decoder stops
 // with INFLATE_BAD_STREAM at once; an invalid code whose bits reach into filler also counts as
-// truncated input (2), not as bad data. A complete stream never consumes filler, so it decodes
-// exactly as if the check were not there; a truncated one ends after at most the output its
-// real bits describe. The fast loop runs only while filler is 0 and the input block holds
-// enough bytes for a whole symbol, so it needs no check.
+// truncated input, not as bad data (InvalidCodeResult). A complete stream never consumes
+// filler, so it decodes exactly as if the check were not there; a truncated one ends after at
+// most the output its real bits describe. The fast loop runs only while filler is 0 and the
+// input block holds enough bytes for a whole symbol, so it needs no check.
 //
 // Wider buffer. Inside a block the buffer is the machine word (64 bits on 64-bit hosts), so the
 // fast loop fetches up to 7 bytes at once from the input block and decodes a whole
@@ -43,9 +43,6 @@ enum { BIT_WORD_BITS = sizeof(BitWord) * 8 };
 static_assert(BIT_WORD_BITS == 32 || BIT_WORD_BITS == 64, "the bit buffer is a 32- or 64-bit word");
 
 enum {
-    OP_END_OF_BLOCK = 15,
-    OP_LITERAL = 16,  // also: entries above 16 are links (or invalid), see DecodeEntry
-    OP_INVALID = 99,
     WINDOW_MASK = WINDOW_SIZE - 1,
     MAX_NEED = 16,  // the most bits any single Need asks for (a stored block's LEN)
 };
@@ -109,12 +106,12 @@ inline bool Drop(BitState& st, uint32_t n) {
 
 // The result for an invalid entry accounting for bits bits: bad data when those bits are real,
 // truncated input when they reach into filler.
-inline int InvalidCodeResult(const BitState& st, uint32_t bits) {
+inline InflateResult InvalidCodeResult(const BitState& st, uint32_t bits) {
     return bits + st.filler > st.count ? INFLATE_BAD_STREAM : INFLATE_BAD_DATA;
 }
 
 // Decodes literal/length and distance codes until the end of block. Both codes non-empty here:
 // callers pass EmptyCode (width 0) for an empty one.
-int DecodeBlockData(const DecodeEntry* literals, const DecodeEntry* distances, uint32_t lw,
-                    uint32_t dw);
+InflateResult DecodeBlockData(const DecodeEntry* literals, const DecodeEntry* distances,
+                              uint32_t lw, uint32_t dw);
 extern const DecodeEntry EmptyCode[1];

@@ -19,6 +19,10 @@ namespace {
 
 enum { SLICES = 16 };
 
+// The CRC-32 polynomial x^32 + x^26 + x^23 + x^22 + x^16 + x^12 + x^11 + x^10 + x^8 + x^7 + x^5 +
+// x^4 + x^2 + x + 1 with its bits reversed (x^0 in bit 31), as the register shifts right.
+const uint32_t REFLECTED_POLYNOMIAL = 0xEDB88320u;
+
 uint32_t SliceTables[SLICES - 1][256];
 
 inline uint32_t LoadLittle32(const uint8_t* p) {
@@ -35,7 +39,7 @@ void BuildCrcTable() {
     for (uint32_t n = 0; n < 256; n++) {
         uint32_t r = 0, d = n;
         for (int bit = 0; bit < 8; bit++) {
-            r = ((r ^ d) & 1) ? (r >> 1) ^ 0xEDB88320u : r >> 1;
+            r = ((r ^ d) & 1) ? (r >> 1) ^ REFLECTED_POLYNOMIAL : r >> 1;
             d >>= 1;
         }
         CrcTable[n] = r;

@@ -44,6 +44,10 @@ enum {
 };
 static_assert(BIT_WORD_BITS == 32 || REFILL_MIN_BITS >= MAX_PAIR_BITS, "one refill per pair");
 
+// Why the fast loop stopped: near the end of the input block or of the window (the careful
+// loop goes on from there), at the end-of-block code, or at an invalid code.
+enum FastLoopStop { NEAR_A_LIMIT, AT_END_OF_BLOCK, AT_INVALID_CODE };
+
 inline BitWord LoadWord(const uint8_t* p) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     BitWord v;
@@ -121,10 +125,11 @@ inline void CopyMatch(uint8_t* out, const uint8_t* from, uint32_t length) {
 
 // Entry assumptions: both codes are non-empty tables (EmptyCode stands for an empty one) with
 //   first-level widths lw, dw <= 15; the bit state is in BitBuffer/BitCount/FillerBits.
-// On return: 0 at the end of block with the bit state and WindowPos stored back; 1 for an
-//   invalid code, 2 when the input ended (state then left as it is).
-int DecodeBlockData(const DecodeEntry* literals, const DecodeEntry* distances, uint32_t lw,
-                    uint32_t dw) {
+// On return: INFLATE_OK at the end of block with the bit state and WindowPos stored back;
+//   INFLATE_BAD_DATA for an invalid code, INFLATE_BAD_STREAM when the input ended (state then
+//   left as it is).
+InflateResult DecodeBlockData(const DecodeEntry* literals, const DecodeEntry* distances,
+                              uint32_t lw, uint32_t dw) {
     BitState st = LoadBits();
     uint8_t* const window = Window;
     uint32_t pos = WindowPos;
@@ -136,7 +141,7 @@ int DecodeBlockData(const DecodeEntry* literals, const DecodeEntry* distances, u
             const uint8_t* const inEnd = in + InputCount;
             BitWord buf = st.buffer;
             uint32_t cnt = st.count;
-            int result = -1;
+            FastLoopStop stop = NEAR_A_LIMIT;
             // Tops the buffer up from the block; the bits above cnt then hold the start of the
             // next byte, which is the same byte a later fetch ORs in again.
 #define REFILL()                                          \
@@ -169,22 +174,22 @@ int DecodeBlockData(const DecodeEntry* literals, const DecodeEntry* distances, u
                     window[pos++] = (uint8_t)e.value;
                     continue;
                 }
-                while (e.op > OP_LITERAL) {
+                while (e.op > OP_LINK) {
                     if (e.op == OP_INVALID) {
-                        result = INFLATE_BAD_DATA;
+                        stop = AT_INVALID_CODE;
                         break;
                     }
                     DROP(e.bits);
-                    e = e.subtable[LowBits(buf, e.op - OP_LITERAL)];
+                    e = e.subtable[LowBits(buf, e.op - OP_LINK)];
                 }
-                if (result >= 0) break;
+                if (stop != NEAR_A_LIMIT) break;
                 DROP(e.bits);
                 if (e.op == OP_LITERAL) {
                     window[pos++] = (uint8_t)e.value;
                     continue;
                 }
                 if (e.op == OP_END_OF_BLOCK) {
-                    result = INFLATE_OK;
+                    stop = AT_END_OF_BLOCK;
                     break;
                 }
                 uint32_t length = e.value + (uint32_t)LowBits(buf, e.op);
@@ -192,15 +197,15 @@ int DecodeBlockData(const DecodeEntry* literals, const DecodeEntry* distances, u
 
                 if (BIT_WORD_BITS == 32) REFILL();
                 e = distances[LowBits(buf, dw)];
-                while (e.op > OP_LITERAL) {
+                while (e.op > OP_LINK) {
                     if (e.op == OP_INVALID) {
-                        result = INFLATE_BAD_DATA;
+                        stop = AT_INVALID_CODE;
                         break;
                     }
                     DROP(e.bits);
-                    e = e.subtable[LowBits(buf, e.op - OP_LITERAL)];
+                    e = e.subtable[LowBits(buf, e.op - OP_LINK)];
                 }
-                if (result >= 0) break;
+                if (stop != NEAR_A_LIMIT) break;
                 DROP(e.bits);
                 if (BIT_WORD_BITS == 32 && cnt < e.op) REFILL();
                 uint32_t distance = e.value + (uint32_t)LowBits(buf, e.op);
@@ -221,18 +226,18 @@ int DecodeBlockData(const DecodeEntry* literals, const DecodeEntry* distances, u
             InputCursor = (uint8_t*)in;
             st.buffer = LowBits(buf, cnt);
             st.count = cnt;
-            if (result == INFLATE_OK) break;
-            if (result > 0) return result;
+            if (stop == AT_END_OF_BLOCK) break;
+            if (stop == AT_INVALID_CODE) return INFLATE_BAD_DATA;
         }
 
         // ---- careful loop: one symbol --------------------------------------------------
         Need(st, lw);
         DecodeEntry e = literals[LowBits(st.buffer, lw)];
-        while (e.op > OP_LITERAL) {
+        while (e.op > OP_LINK) {
             if (e.op == OP_INVALID) return InvalidCodeResult(st, e.bits);
             if (!Drop(st, e.bits)) return INFLATE_BAD_STREAM;
-            Need(st, e.op - OP_LITERAL);
-            e = e.subtable[LowBits(st.buffer, e.op - OP_LITERAL)];
+            Need(st, e.op - OP_LINK);
+            e = e.subtable[LowBits(st.buffer, e.op - OP_LINK)];
         }
         if (!Drop(st, e.bits)) return INFLATE_BAD_STREAM;
         if (e.op == OP_LITERAL) {
@@ -250,11 +255,11 @@ int DecodeBlockData(const DecodeEntry* literals, const DecodeEntry* distances, u
 
         Need(st, dw);
         e = distances[LowBits(st.buffer, dw)];
-        while (e.op > OP_LITERAL) {
+        while (e.op > OP_LINK) {
             if (e.op == OP_INVALID) return InvalidCodeResult(st, e.bits);
             if (!Drop(st, e.bits)) return INFLATE_BAD_STREAM;
-            Need(st, e.op - OP_LITERAL);
-            e = e.subtable[LowBits(st.buffer, e.op - OP_LITERAL)];
+            Need(st, e.op - OP_LINK);
+            e = e.subtable[LowBits(st.buffer, e.op - OP_LINK)];
         }
         if (!Drop(st, e.bits)) return INFLATE_BAD_STREAM;
         Need(st, e.op);

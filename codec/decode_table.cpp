@@ -1,170 +1,218 @@
 // Huffman decoding tables: from a list of code lengths to a chain of lookup tables in canonical
 // code order, and back to free memory.
 //
-// A code is decoded by a first-level table indexed by its next l input bits; codes longer than
-// l bits continue in sub-tables indexed by the bits that follow. Every level is one zero-filled
-// allocation of 2^j entries behind one header entry; the headers link the allocations of one
-// code in the order they were made, so one walk releases them all.
+// A code is decoded by a first-level table indexed by its next lookupBits input bits; codes
+// longer than that continue in sub-tables indexed by the bits that follow, each at most
+// lookupBits wide. Every entry is one DecodeEntry (drawn in inflate.h), and a code shorter than
+// its table's width fills every entry whose index starts with its bits, so a lookup may read
+// bits beyond the code and still find it: a 2-bit code 01 in a 3-bit table fills the indexes
+// 010 and 110 (first input bit lowest).
+//
+// What this file deliberately does not do:
+//   - check its input: symbolCount <= MAX_SYMBOLS and lengths <= MAX_CODE_LENGTH are the
+//     callers' promise (the decoder checks its symbol counts, and no length it reads exceeds 15);
+//   - judge a code: an incomplete one is built all the same, its free patterns becoming dummy
+//     codes of the longest length whose entries say OP_INVALID, and reported as
+//     BUILD_INCOMPLETE; whether that is an error is the caller's business (the fixed distance
+//     code is incomplete by design);
+//   - keep tables: every call allocates afresh, and FreeDecodeTable releases them;
+//   - return on a failed allocation: it frees what it built and raises CodecOutOfMemory.
+// Over-subscribed lengths are found before anything is allocated.
+//
+// Layout of one code's tables. Each level is one zero-filled allocation: a header entry, then
+// the level's 2^bits entries; the table pointers handed out (the code, link targets) point just
+// past the header. The headers' subtable fields chain the allocations in the order they were
+// made, so one walk releases them all:
+//
+//   *code --+                          link entry --+
+//           v                                       v
+//   +--------+------------------+      +--------+------------------+
+//   | header | first-level table|      | header |    sub-table     |      ...
+//   +--------+------------------+      +--------+------------------+
+//       |                              ^    |
+//       +------------------------------+    +---> next allocation's header (0 at the end)
 //
 // Format notes: the codes are canonical (RFC 1951, 3.2.2) and the input sends each code's first
 // bit first, so the table index is the code with its bits reversed, and the current code is
-// counted upwards in that reversed form. A code with free patterns left (incomplete) is built
-// all the same, the free patterns becoming dummy codes of the longest length whose entries say
-// "invalid code" (op 99).
+// counted upwards in that reversed form.
 #include "codec/codec_hooks.h"
 #include "codec/inflate.h"
 
 namespace {
 
 enum {
-    MAX_CODE_LENGTH = 16,  // lengths 0..16 are accepted; Deflate itself sends at most 15
-    MAX_SYMBOLS = 288,     // the fixed literal/length code, the largest alphabet
-    OP_END_OF_BLOCK = 15,
-    OP_LITERAL = 16,
-    OP_LINK = 16,          // a link's op is 16 + the width of the sub-table it points to
-    OP_INVALID = 99,
-    END_OF_BLOCK_SYMBOL = 256,
+    // Lengths 0..16 are accepted; Deflate itself sends at most 15.
+    MAX_CODE_LENGTH = 16,
+    // The fixed literal/length code is the largest alphabet: 286 symbols and 2 more that take
+    // part in the code without being valid.
+    MAX_SYMBOLS = 288,
+    // Level h indexes the input bits from h * lookupBits on and is opened only for a code with
+    // bits there, so h * lookupBits < MAX_CODE_LENGTH; with lookupBits at least 1, h stays
+    // below MAX_CODE_LENGTH.
+    MAX_LEVELS = MAX_CODE_LENGTH,
 };
 
 // Allocates one level of 2^bits entries behind its header and appends it to the chain whose
-// last header is *tail (0 while the chain is empty). On failure the whole chain goes, then the
-// out-of-memory error is raised.
-DecodeEntry* NewLevel(uint32_t bits, DecodeEntry* first, DecodeEntry** tail) {
+// last header is *lastHeader (0 while the chain is empty); firstTable is the chain's first
+// level (0 while empty). On failure the whole chain goes, then the out-of-memory error is raised.
+DecodeEntry* NewLevel(uint32_t bits, DecodeEntry* firstTable, DecodeEntry** lastHeader) {
     uint32_t size = ((1u << bits) + 1) * (uint32_t)sizeof(DecodeEntry);
     DecodeEntry* header = (DecodeEntry*)CodecAllocZeroed(size);
     if (header == 0) {
-        FreeDecodeTable(first);
+        FreeDecodeTable(firstTable);
         CodecOutOfMemory();
     }
-    if (*tail != 0) (*tail)->subtable = header;
-    *tail = header;
+    if (*lastHeader != 0) (*lastHeader)->subtable = header;
+    *lastHeader = header;
     return header + 1;
 }
 
 }  // namespace
 
-// Entry assumptions: n <= 288 and every length is 0..16; base and extra cover the symbols
-//   from s on (they may be 0 when s >= n).
-// On return: *code and *width as described in inflate.h; for result 2 *code is 0 and nothing
-//   stays allocated.
-int BuildDecodeTable(const uint16_t* lengths, uint32_t n, uint32_t s, const uint16_t* base,
-                     const uint16_t* extra, DecodeEntry** code, int32_t* width) {
-    uint32_t count[MAX_CODE_LENGTH + 1];  // symbols of each length
-    for (uint32_t k = 0; k <= MAX_CODE_LENGTH; k++) count[k] = 0;
-    for (uint32_t sym = 0; sym < n; sym++) count[lengths[sym]]++;
+// Entry assumptions: symbolCount <= MAX_SYMBOLS and every length is 0..MAX_CODE_LENGTH; base and
+//   extra cover the symbols from firstBaseSymbol on (they may be 0 when firstBaseSymbol >=
+//   symbolCount).
+// On return: *code and *width as described in inflate.h; for BUILD_OVERSUBSCRIBED *code is 0
+//   and nothing was allocated.
+BuildResult BuildDecodeTable(const uint16_t* lengths, uint32_t symbolCount,
+                             uint32_t firstBaseSymbol, const uint16_t* base, const uint16_t* extra,
+                             DecodeEntry** code, int32_t* width) {
+    // How many codes have each length (index 0: unused symbols).
+    uint32_t lengthCount[MAX_CODE_LENGTH + 1];
+    for (uint32_t length = 0; length <= MAX_CODE_LENGTH; length++) lengthCount[length] = 0;
+    for (uint32_t sym = 0; sym < symbolCount; sym++) lengthCount[lengths[sym]]++;
     *code = 0;
-    if (count[0] == n) {  // no symbol used: the empty code
+    if (lengthCount[0] == symbolCount) {  // no symbol used: the empty code
         *width = 0;
         return BUILD_COMPLETE;
     }
 
-    int32_t kmin = 1, g = MAX_CODE_LENGTH;
-    while (count[kmin] == 0) kmin++;
-    while (count[g] == 0) g--;
-    int32_t l = *width;
-    if (l < kmin) l = kmin;
-    if (l > g) l = g;
-    *width = l;
+    int32_t shortest = 1;               // the shortest length in use
+    int32_t longest = MAX_CODE_LENGTH;  // the longest length in use
+    while (lengthCount[shortest] == 0) shortest++;
+    while (lengthCount[longest] == 0) longest--;
+    int32_t lookupBits = *width;  // width of the first level, and the most any sub-table takes
+    if (lookupBits < shortest) lookupBits = shortest;
+    if (lookupBits > longest) lookupBits = longest;
+    *width = lookupBits;
 
     // Count the free code patterns length by length; a deficit means over-subscribed lengths.
     // What stays free at the longest length becomes dummy codes of that length.
-    int32_t spare = 1 << kmin;
-    for (int32_t k = kmin; k < g; k++) {
-        spare -= (int32_t)count[k];
-        if (spare < 0) return BUILD_OVERSUBSCRIBED;
-        spare <<= 1;
+    int32_t freePatterns = 1 << shortest;  // patterns not yet taken, at the current length
+    for (int32_t length = shortest; length < longest; length++) {
+        freePatterns -= (int32_t)lengthCount[length];
+        if (freePatterns < 0) return BUILD_OVERSUBSCRIBED;
+        freePatterns <<= 1;
     }
-    spare -= (int32_t)count[g];
-    if (spare < 0) return BUILD_OVERSUBSCRIBED;
-    count[g] += (uint32_t)spare;
+    freePatterns -= (int32_t)lengthCount[longest];
+    if (freePatterns < 0) return BUILD_OVERSUBSCRIBED;
+    lengthCount[longest] += (uint32_t)freePatterns;
 
     // The used symbols sorted by length, then by symbol: the canonical order of their codes.
-    uint16_t sorted[MAX_SYMBOLS];
-    uint32_t offset[MAX_CODE_LENGTH + 1];
-    offset[1] = 0;
-    for (int32_t k = 1; k < g; k++) offset[k + 1] = offset[k] + count[k];
-    uint32_t used = 0;
-    for (uint32_t sym = 0; sym < n; sym++) {
+    uint16_t codeOrder[MAX_SYMBOLS];
+    uint32_t nextSlot[MAX_CODE_LENGTH + 1];  // where codeOrder takes the next symbol of a length
+    nextSlot[1] = 0;
+    for (int32_t length = 1; length < longest; length++)
+        nextSlot[length + 1] = nextSlot[length] + lengthCount[length];
+    uint32_t usedCount = 0;  // symbols in codeOrder; the dummy codes come after them
+    for (uint32_t sym = 0; sym < symbolCount; sym++) {
         if (lengths[sym] != 0) {
-            sorted[offset[lengths[sym]]++] = (uint16_t)sym;
-            used++;
+            codeOrder[nextSlot[lengths[sym]]++] = (uint16_t)sym;
+            usedCount++;
         }
     }
 
-    // Place the codes. i is the current code, bit-reversed; level h starts at input bit w and
-    // was opened for the code prefix prefix[h] (the low w bits of i).
-    DecodeEntry* levels[MAX_CODE_LENGTH + 1];
-    uint32_t levelBits[MAX_CODE_LENGTH + 1];
-    uint32_t prefix[MAX_CODE_LENGTH + 1];
-    DecodeEntry* first = 0;
-    DecodeEntry* tail = 0;
-    uint32_t i = 0, p = 0;
-    int32_t h = -1, w = -l;
-    prefix[0] = 0;
-    for (int32_t k = kmin; k <= g; k++) {
-        for (uint32_t a = count[k]; a-- != 0;) {  // a: codes of length k after this one
-            while (k > w + l) {
-                h++;
-                w += l;
-                // The smallest table that the codes of this prefix fill, at most l bits wide.
-                int32_t z = g - w < l ? g - w : l;
-                int32_t j = k - w;
-                uint32_t f = 1u << j;
-                if (f > a + 1) {
-                    f -= a + 1;
-                    for (int32_t t = 1; j < z; t++) {
-                        if (++j == z) break;
-                        f <<= 1;
-                        if (f <= count[k + t]) break;
-                        f -= count[k + t];
+    // Place the codes in canonical order, opening levels on the way. The levels open for the
+    // current code form a path: level 0 is the first-level table, level h its sub-table for the
+    // code's bits below h * lookupBits.
+    DecodeEntry* levelTable[MAX_LEVELS];  // the table of each open level
+    uint32_t levelBits[MAX_LEVELS];       // its width
+    uint32_t levelPrefix[MAX_LEVELS];     // the code bits that lead to it (low bits of the code)
+    DecodeEntry* firstTable = 0;          // the first-level table: what *code returns
+    DecodeEntry* lastHeader = 0;          // the header of the latest allocation
+    uint32_t reversedCode = 0;            // the current code, bit-reversed: first input bit lowest
+    uint32_t placed = 0;                  // symbols of codeOrder placed so far
+    int32_t level = -1;                   // the deepest open level
+    int32_t levelStart = -lookupBits;     // the input bit at which its index starts
+    levelPrefix[0] = 0;
+    for (int32_t length = shortest; length <= longest; length++) {
+        // codesAfter: the codes of this length still to come after the current one.
+        for (uint32_t codesAfter = lengthCount[length]; codesAfter-- != 0;) {
+            // Open levels until the current one holds the code's last bit.
+            while (length > levelStart + lookupBits) {
+                level++;
+                levelStart += lookupBits;
+                // The smallest table that the codes of this prefix fill, at most lookupBits wide
+                // and no wider than the longest code needs: start at the current code's width and
+                // widen one bit at a time while the codes of this length and the next leave
+                // patterns free.
+                int32_t widthLimit =
+                    longest - levelStart < lookupBits ? longest - levelStart : lookupBits;
+                int32_t tableBits = length - levelStart;
+                uint32_t patternsLeft = 1u << tableBits;  // table patterns the codes do not cover
+                if (patternsLeft > codesAfter + 1) {
+                    patternsLeft -= codesAfter + 1;
+                    for (int32_t longer = 1; tableBits < widthLimit; longer++) {
+                        if (++tableBits == widthLimit) break;
+                        patternsLeft <<= 1;
+                        if (patternsLeft <= lengthCount[length + longer]) break;
+                        patternsLeft -= lengthCount[length + longer];
                     }
                 }
-                DecodeEntry* table = NewLevel((uint32_t)j, first, &tail);
-                if (first == 0) first = table;
-                levels[h] = table;
-                levelBits[h] = (uint32_t)j;
-                if (h > 0) {
-                    prefix[h] = i;
-                    DecodeEntry* link = &levels[h - 1][i >> (w - l)];
-                    link->op = (uint8_t)(OP_LINK + j);
-                    link->bits = (uint8_t)l;
+                DecodeEntry* table = NewLevel((uint32_t)tableBits, firstTable, &lastHeader);
+                if (firstTable == 0) firstTable = table;
+                levelTable[level] = table;
+                levelBits[level] = (uint32_t)tableBits;
+                if (level > 0) {
+                    levelPrefix[level] = reversedCode;
+                    uint32_t linkIndex = reversedCode >> (levelStart - lookupBits);
+                    DecodeEntry* link = &levelTable[level - 1][linkIndex];
+                    link->op = (uint8_t)(OP_LINK + tableBits);
+                    link->bits = (uint8_t)lookupBits;
                     link->subtable = table;
                 }
             }
 
             DecodeEntry entry;
             entry.subtable = 0;
-            entry.bits = (uint8_t)(k - w);
-            if (p >= used) {
-                entry.op = OP_INVALID;
+            entry.bits = (uint8_t)(length - levelStart);
+            if (placed >= usedCount) {
+                entry.op = OP_INVALID;  // a dummy code filling a free pattern
             } else {
-                uint32_t sym = sorted[p++];
-                if (sym < s) {
+                uint32_t sym = codeOrder[placed++];
+                if (sym < firstBaseSymbol) {
                     entry.op = sym < END_OF_BLOCK_SYMBOL ? OP_LITERAL : OP_END_OF_BLOCK;
                     entry.value = (uint16_t)sym;
                 } else {
-                    entry.op = (uint8_t)extra[sym - s];
-                    entry.value = base[sym - s];
+                    entry.op = (uint8_t)extra[sym - firstBaseSymbol];
+                    entry.value = base[sym - firstBaseSymbol];
                 }
             }
-            uint32_t end = 1u << levelBits[h];
-            for (uint32_t index = i >> w; index < end; index += 1u << (k - w)) levels[h][index] = entry;
+            // The entry fills every index of its level that starts with the code's bits there.
+            uint32_t tableSize = 1u << levelBits[level];
+            for (uint32_t index = reversedCode >> levelStart; index < tableSize;
+                 index += 1u << (length - levelStart))
+                levelTable[level][index] = entry;
 
-            // Next code of the canonical order, counted in bit-reversed form.
-            uint32_t m = 1u << (k - 1);
-            while (i & m) {
-                i ^= m;
-                m >>= 1;
+            // Next code of the canonical order, counted in bit-reversed form: clear the trailing
+            // ones from the code's last bit downwards, then set the first zero met.
+            uint32_t bit = 1u << (length - 1);
+            while (reversedCode & bit) {
+                reversedCode ^= bit;
+                bit >>= 1;
             }
-            i ^= m;
-            while ((i & ((1u << w) - 1)) != prefix[h]) {
-                h--;
-                w -= l;
+            reversedCode ^= bit;
+            // Back to the deepest open level whose prefix the new code still has.
+            while ((reversedCode & ((1u << levelStart) - 1)) != levelPrefix[level]) {
+                level--;
+                levelStart -= lookupBits;
             }
         }
     }
-    *code = first;
-    return spare != 0 && g != 1 ? BUILD_INCOMPLETE : BUILD_COMPLETE;
+    *code = firstTable;
+    // A lone code of length 1 leaves one pattern free yet counts as complete: Deflate sends a
+    // code of one symbol with one bit.
+    return freePatterns != 0 && longest != 1 ? BUILD_INCOMPLETE : BUILD_COMPLETE;
 }
 
 void FreeDecodeTable(DecodeEntry* code) {

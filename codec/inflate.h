@@ -49,17 +49,28 @@ extern uint32_t BitBuffer;
 extern uint16_t BitCount;
 extern uint16_t WindowPos;
 
-// Results of the decoder operations.
+// Results of InflateStream and of every decoder function behind it, each with one meaning:
+//   0  INFLATE_OK          the stream (inside the decoder: the block) is complete
+//   1  INFLATE_BAD_DATA    an invalid code (a free pattern, or any code of an empty code), a
+//                          stored length that does not match its complement, a dynamic header
+//                          with too many codes or a repeat past its end, an incomplete dynamic code
+//   2  INFLATE_BAD_STREAM  block type 3, over-subscribed code lengths, or the input ended
+//                          mid-stream
+// After any result but INFLATE_OK the stream is abandoned: the window is not flushed.
 enum InflateResult {
-    INFLATE_OK = 0,          // stream or block complete
-    INFLATE_BAD_DATA = 1,    // invalid code, bad stored length, bad dynamic header
-    INFLATE_BAD_STREAM = 2,  // block type 3, over-subscribed code, or input ended mid-stream
+    INFLATE_OK = 0,
+    INFLATE_BAD_DATA = 1,
+    INFLATE_BAD_STREAM = 2,
 };
 
-int InflateStream();
+// Decodes one raw Deflate stream from the ByteSource into the OutputSink; starts clean, so the
+// decoding tables of a stream abandoned from inside FlushOutput are freed here.
+InflateResult InflateStream();
 
-// Constant tables (RFC 1951). Length tables are indexed by symbol - 257 for 257..287; 286 and
-// 287 carry 99 extra bits so that they decode as invalid codes. Distance tables by symbol 0..29.
+// Constant tables (RFC 1951). Length tables are indexed by symbol - FIRST_LENGTH_SYMBOL for
+// 257..287; 286 and 287 carry OP_INVALID as their extra bits so that they build as invalid codes.
+// Distance tables by symbol 0..29.
+enum { END_OF_BLOCK_SYMBOL = 256, FIRST_LENGTH_SYMBOL = 257 };
 extern const uint16_t LengthBase[31];
 extern const uint16_t LengthExtra[31];
 extern const uint16_t DistanceBase[30];
@@ -71,27 +82,63 @@ extern const int32_t LiteralLookupBits;
 extern const int32_t DistanceLookupBits;
 
 // ---- Decoding tables ------------------------------------------------------------------
-//   op   0..13  length/distance base in value, op extra bits follow
-//        15     end of block
-//        16     literal (or code-length symbol) in value
-//        17..32 link: subtable is indexed by the next op - 16 bits
-//        99     invalid code
+// A code is decoded by looking up its next input bits in a table of DecodeEntry; a long code
+// continues through a link into a sub-table (decode_table.cpp shows how the levels are laid out).
+// One entry, as the stub lays it out (8 bytes; 16 on a 64-bit host, whose pointer is 8 bytes):
+//
+//    31              16 15          8 7           0
+//   +------------------+-------------+-------------+
+//   |    (padding)     |    bits     |     op      |  op: what the entry is (below)
+//   +------------------+-------------+-------------+  bits: input bits it accounts for at
+//   |          value (bits 0..15) or subtable       |  its level (the rest of the code's
+//   +-----------------------------------------------+  length, or for a link the lookup width)
+//
+//   op  0..13   length or distance: base in value, followed by op extra bits
+//       15      end of block (OP_END_OF_BLOCK)
+//       16      literal, or code-length symbol, in value (OP_LITERAL)
+//       17..32  link (OP_LINK + w): subtable is indexed by the next w input bits
+//       99      invalid code (OP_INVALID): an unused pattern, or length symbols 286 and 287
+// Every op above OP_LINK is a link or OP_INVALID: the decoder tests for both with one compare.
+enum {
+    OP_MAX_EXTRA_BITS = 13,  // the most extra bits of a length (5) or distance (13)
+    OP_END_OF_BLOCK = 15,
+    OP_LITERAL = 16,
+    OP_LINK = 16,            // plus the sub-table's width, 1..16
+    OP_INVALID = 99,
+};
+static_assert(OP_MAX_EXTRA_BITS < OP_END_OF_BLOCK, "extra bits stay below the end-of-block op");
+static_assert(OP_LINK + 16 < OP_INVALID, "links stay below the invalid op");
+
 struct DecodeEntry {
     uint8_t op;
-    uint8_t bits;  // input bits this entry accounts for at its level
+    uint8_t bits;
     union {
         uint16_t value;
         DecodeEntry* subtable;
     };
 };
 
-enum BuildResult { BUILD_COMPLETE = 0, BUILD_INCOMPLETE = 1, BUILD_OVERSUBSCRIBED = 2 };
+// Results of BuildDecodeTable:
+//   0  BUILD_COMPLETE        every code pattern is used; also the empty code (no symbol used) and
+//                            a single code of length 1 (the other 1-bit pattern decodes as invalid)
+//   1  BUILD_INCOMPLETE      patterns are left free; the tables are built all the same and the
+//                            free patterns decode as invalid codes
+//   2  BUILD_OVERSUBSCRIBED  the lengths need more patterns than there are; nothing is built
+enum BuildResult {
+    BUILD_COMPLETE = 0,
+    BUILD_INCOMPLETE = 1,
+    BUILD_OVERSUBSCRIBED = 2,
+};
 
-// Builds the lookup tables of a code from its lengths (0..16, 0 = unused). Symbols below s are
-// simple (op 16, or 15 for 256); symbols from s on take op = extra[sym - s], value = base[sym - s].
-// *width is the requested first-level width on entry and the width used on return.
+// Builds the lookup tables of a code from its lengths (0..16, 0 = unused), one per symbol
+// 0..symbolCount-1. Symbols below firstBaseSymbol are simple (OP_LITERAL, or OP_END_OF_BLOCK for
+// END_OF_BLOCK_SYMBOL); a symbol sym from firstBaseSymbol on takes its op from
+// extra[sym - firstBaseSymbol] and its value from base[sym - firstBaseSymbol]. *width is the
+// requested first-level width on entry and the width used on return; *code the first-level
+// table, or 0 for the empty code.
 // Runs out of memory only through CodecOutOfMemory (no return).
-int BuildDecodeTable(const uint16_t* lengths, uint32_t n, uint32_t s, const uint16_t* base,
-                     const uint16_t* extra, DecodeEntry** code, int32_t* width);
+BuildResult BuildDecodeTable(const uint16_t* lengths, uint32_t symbolCount,
+                             uint32_t firstBaseSymbol, const uint16_t* base, const uint16_t* extra,
+                             DecodeEntry** code, int32_t* width);
 // Releases every allocation of a code's chain; 0 does nothing.
 void FreeDecodeTable(DecodeEntry* code);

@@ -50,8 +50,8 @@ void DecryptBytes(uint8_t* data, uint32_t n) {
     Key2 = k2;
 }
 
-int VerifyEncryptionHeader(uint8_t* header, const char* password, uint8_t checkByte) {
+bool VerifyEncryptionHeader(uint8_t* header, const char* password, uint8_t checkByte) {
     ResetKeys(password);
     DecryptBytes(header, ENCRYPTION_HEADER_SIZE);
-    return header[ENCRYPTION_HEADER_SIZE - 1] == checkByte ? 0 : -1;
+    return header[ENCRYPTION_HEADER_SIZE - 1] == checkByte;
 }

@@ -14,6 +14,6 @@ void AdvanceKeys(uint8_t plain);
 uint8_t KeyStreamByte();
 // Decrypts n bytes in place: each b becomes b ^ KeyStreamByte(), then AdvanceKeys(plain).
 void DecryptBytes(uint8_t* data, uint32_t n);
-// Resets the keys from the password and decrypts the 12 header bytes (in place);
-// 0 when the twelfth plain byte equals checkByte, -1 otherwise.
-int VerifyEncryptionHeader(uint8_t* header, const char* password, uint8_t checkByte);
+// Resets the keys from the password and decrypts the 12 header bytes (in place); true when the
+// twelfth plain byte equals checkByte.
+bool VerifyEncryptionHeader(uint8_t* header, const char* password, uint8_t checkByte);

@@ -137,10 +137,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     InputCount = (int32_t)size;
     OutputCursor = destination;
     MemoryMode = 1;
-    const int result = InflateStream();
+    const InflateResult result = InflateStream();
     MemoryMode = 0;
     const size_t produced = (size_t)(OutputCursor - destination);
-    Check(result >= 0 && result <= 2, "result out of range");
+    Check(result == INFLATE_OK || result == INFLATE_BAD_DATA || result == INFLATE_BAD_STREAM,
+          "result outside InflateResult");
     Check(LiveAllocations == 0, "decoding tables left allocated (memory mode)");
 
     // File side, in small input blocks so that Refill falls inside symbols.
@@ -156,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     OutputBuffer = OutputBlock;
     OutputCursor = OutputBuffer;
     OutputCount = 0;
-    const int fileResult = InflateStream();
+    const InflateResult fileResult = InflateStream();
     FileOutput.insert(FileOutput.end(), OutputBuffer, OutputBuffer + OutputCount);
     FileSide = false;
     Check(fileResult == result, "file side and memory mode disagree on the result");

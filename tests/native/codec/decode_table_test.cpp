@@ -27,10 +27,10 @@ struct Found {
 Found Lookup(const DecodeEntry* table, int width, uint32_t input) {
     DecodeEntry e = table[input & ((1u << width) - 1)];
     int consumed = 0;
-    while (e.op > 16 && e.op != 99) {
+    while (e.op > OP_LINK && e.op != OP_INVALID) {
         consumed += e.bits;
         input >>= e.bits;
-        e = e.subtable[input & ((1u << (e.op - 16)) - 1)];
+        e = e.subtable[input & ((1u << (e.op - OP_LINK)) - 1)];
     }
     return {e, consumed + e.bits};
 }
@@ -48,7 +48,8 @@ int ChainLength(const DecodeEntry* code) {
 }
 
 // Every used symbol's code, followed by arbitrary bits, decodes to that symbol in exactly its
-// length; simple symbols below s carry op 16 (15 for 256), the others base and extra.
+// length; simple symbols below s carry OP_LITERAL (OP_END_OF_BLOCK for 256), the others base
+// and extra.
 void ExpectEveryCodeDecodes(const std::vector<uint16_t>& lengths, uint32_t s, const uint16_t* base,
                             const uint16_t* extra, const DecodeEntry* table, int width) {
     std::vector<int> asInt(lengths.begin(), lengths.end());
@@ -60,7 +61,7 @@ void ExpectEveryCodeDecodes(const std::vector<uint16_t>& lengths, uint32_t s, co
             Found f = Lookup(table, width, input);
             ASSERT_EQ(f.bits, lengths[sym]) << "symbol " << sym;
             if (sym < s) {
-                ASSERT_EQ(f.entry.op, sym == 256 ? 15 : 16) << "symbol " << sym;
+                ASSERT_EQ(f.entry.op, sym == 256 ? OP_END_OF_BLOCK : OP_LITERAL) << "symbol " << sym;
                 ASSERT_EQ(f.entry.value, sym) << "symbol " << sym;
             } else {
                 ASSERT_EQ(f.entry.op, extra[sym - s]) << "symbol " << sym;
@@ -84,10 +85,10 @@ TEST_F(DecodeTable, FixedLiteralCodeHasTheKnownShape) {
     EXPECT_EQ(width, 7);
     int twoEntry = 0, fourEntry = 0, direct = 0;
     for (int k = 0; k < 128; k++) {
-        if (code[k].op == 17) twoEntry++;
-        else if (code[k].op == 18) fourEntry++;
+        if (code[k].op == OP_LINK + 1) twoEntry++;
+        else if (code[k].op == OP_LINK + 2) fourEntry++;
         else direct++;
-        if (code[k].op > 16) EXPECT_EQ(code[k].bits, 7);
+        if (code[k].op > OP_LINK) EXPECT_EQ(code[k].bits, 7);
     }
     EXPECT_EQ(twoEntry, 76);
     EXPECT_EQ(fourEntry, 28);
@@ -96,8 +97,8 @@ TEST_F(DecodeTable, FixedLiteralCodeHasTheKnownShape) {
     EXPECT_EQ(LiveAllocations, 1 + 76 + 28);
     ExpectEveryCodeDecodes(lengths, 257, LengthBase, LengthExtra, code, width);
     // 286 and 287 have codes but decode as invalid.
-    EXPECT_EQ(Lookup(code, width, Reverse(0xC6, 8)).entry.op, 99);
-    EXPECT_EQ(Lookup(code, width, Reverse(0xC7, 8)).entry.op, 99);
+    EXPECT_EQ(Lookup(code, width, Reverse(0xC6, 8)).entry.op, OP_INVALID);
+    EXPECT_EQ(Lookup(code, width, Reverse(0xC7, 8)).entry.op, OP_INVALID);
     FreeDecodeTable(code);
 }
 
@@ -108,7 +109,7 @@ TEST_F(DecodeTable, FixedDistanceCodeIsIncompleteWithTwoInvalidEntries) {
     ASSERT_EQ(BuildDecodeTable(lengths.data(), 30, 0, DistanceBase, DistanceExtra, &code, &width), BUILD_INCOMPLETE);
     EXPECT_EQ(width, 5);
     EXPECT_EQ(ChainLength(code), 1);
-    for (int k = 0; k < 32; k++) EXPECT_EQ(code[k].op == 99, k == 15 || k == 31) << k;
+    for (int k = 0; k < 32; k++) EXPECT_EQ(code[k].op == OP_INVALID, k == 15 || k == 31) << k;
     ExpectEveryCodeDecodes(lengths, 0, DistanceBase, DistanceExtra, code, width);
     FreeDecodeTable(code);
 }
@@ -118,7 +119,7 @@ TEST_F(DecodeTable, ResultsForOddCodes) {
         const char* what;
         std::vector<uint16_t> lengths;
         int32_t requested;
-        int result;
+        BuildResult result;
         int32_t width;
     } cases[] = {
         {"three lengths of 1", {1, 1, 1}, 7, BUILD_OVERSUBSCRIBED, -1},
@@ -134,7 +135,7 @@ TEST_F(DecodeTable, ResultsForOddCodes) {
         SCOPED_TRACE(c.what);
         DecodeEntry* code = (DecodeEntry*)1;
         int32_t width = c.requested;
-        int result = BuildDecodeTable(c.lengths.data(), (uint32_t)c.lengths.size(), 19, 0, 0, &code, &width);
+        BuildResult result = BuildDecodeTable(c.lengths.data(), (uint32_t)c.lengths.size(), 19, 0, 0, &code, &width);
         EXPECT_EQ(result, c.result);
         if (result == BUILD_OVERSUBSCRIBED) {
             EXPECT_EQ(code, nullptr);
@@ -158,9 +159,9 @@ TEST_F(DecodeTable, SingleCodeOfLengthOneLeavesTheOtherPatternInvalid) {
     int32_t width = 7;
     ASSERT_EQ(BuildDecodeTable(lengths, 3, 19, 0, 0, &code, &width), BUILD_COMPLETE);
     ASSERT_EQ(width, 1);
-    EXPECT_EQ(code[0].op, 16);
+    EXPECT_EQ(code[0].op, OP_LITERAL);
     EXPECT_EQ(code[0].value, 2);
-    EXPECT_EQ(code[1].op, 99);
+    EXPECT_EQ(code[1].op, OP_INVALID);
     EXPECT_EQ(code[1].bits, 1);
     FreeDecodeTable(code);
 }

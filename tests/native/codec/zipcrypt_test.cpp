@@ -121,7 +121,7 @@ TEST_F(ZipCrypt, InfoZipArchivesDecryptWithTheRightPassword) {
 
         const Bytes original(e.data.begin(), e.data.begin() + 12);
         Bytes header = original;
-        ASSERT_EQ(VerifyEncryptionHeader(header.data(), m.password, check), 0);
+        ASSERT_TRUE(VerifyEncryptionHeader(header.data(), m.password, check));
         EXPECT_EQ(header[11], check);
         // The keys stand just after the header: the rest decrypts to the file.
         std::copy(header.begin(), header.end(), e.data.begin());
@@ -133,7 +133,7 @@ TEST_F(ZipCrypt, InfoZipArchivesDecryptWithTheRightPassword) {
         int accepted = 0;
         for (const char* wrong : {"secret pass\xE9", "Secret pass", "x", "", "Secret pass\xE9 ", "S", "pass", "secret pass 7"}) {
             Bytes copy = original;
-            if (VerifyEncryptionHeader(copy.data(), wrong, check) == 0) accepted++;
+            if (VerifyEncryptionHeader(copy.data(), wrong, check)) accepted++;
         }
         EXPECT_LT(accepted, 3);
     }
