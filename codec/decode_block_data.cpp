@@ -10,8 +10,11 @@
 //            byte-by-byte reader would), the end of input and the window's wrap-around.
 //
 // Format notes: a distance shorter than the length repeats the bytes just written, so such
-// copies go forward in order; a distance may reach back before the stream's start, into what
-// the window held before (never an error). The window is circular, and the bytes just past the
+// copies go forward in order. A distance reaching back before the stream's first byte is
+// invalid data, as zlib finds it ("too far back"): no valid stream does it, and the window
+// there still holds what an earlier stream wrote (the stub's own texts, or the previous entry,
+// which may have been encrypted). Until the stream has filled the window once, its history is
+// the pos bytes before the write position. The window is circular, and the bytes just past the
 // write position are the oldest history a later copy may still need, so no copy writes even
 // one byte past its end.
 //
@@ -45,8 +48,8 @@ enum {
 static_assert(BIT_WORD_BITS == 32 || REFILL_MIN_BITS >= MAX_PAIR_BITS, "one refill per pair");
 
 // Why the fast loop stopped: near the end of the input block or of the window (the careful
-// loop goes on from there), at the end-of-block code, or at an invalid code.
-enum FastLoopStop { NEAR_A_LIMIT, AT_END_OF_BLOCK, AT_INVALID_CODE };
+// loop goes on from there), at the end-of-block code, or at invalid data (a code or a distance).
+enum FastLoopStop { NEAR_A_LIMIT, AT_END_OF_BLOCK, AT_INVALID_DATA };
 
 inline BitWord LoadWord(const uint8_t* p) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
@@ -126,7 +129,8 @@ inline void CopyMatch(uint8_t* out, const uint8_t* from, uint32_t length) {
 // Entry assumptions: both codes are non-empty tables (EmptyCode stands for an empty one) with
 //   first-level widths lw, dw <= 15; the bit state is in BitBuffer/BitCount/FillerBits.
 // On return: INFLATE_OK at the end of block with the bit state and WindowPos stored back;
-//   INFLATE_BAD_DATA for an invalid code, INFLATE_BAD_STREAM when the input ended (state then
+//   INFLATE_BAD_DATA for an invalid code or a distance before the stream's start,
+//   INFLATE_BAD_STREAM when the input ended (state then
 //   left as it is).
 InflateResult DecodeBlockData(const DecodeEntry* literals, const DecodeEntry* distances,
                               uint32_t lw, uint32_t dw) {
@@ -176,7 +180,7 @@ InflateResult DecodeBlockData(const DecodeEntry* literals, const DecodeEntry* di
                 }
                 while (e.op > OP_LINK) {
                     if (e.op == OP_INVALID) {
-                        stop = AT_INVALID_CODE;
+                        stop = AT_INVALID_DATA;
                         break;
                     }
                     DROP(e.bits);
@@ -199,7 +203,7 @@ InflateResult DecodeBlockData(const DecodeEntry* literals, const DecodeEntry* di
                 e = distances[LowBits(buf, dw)];
                 while (e.op > OP_LINK) {
                     if (e.op == OP_INVALID) {
-                        stop = AT_INVALID_CODE;
+                        stop = AT_INVALID_DATA;
                         break;
                     }
                     DROP(e.bits);
@@ -210,6 +214,10 @@ InflateResult DecodeBlockData(const DecodeEntry* literals, const DecodeEntry* di
                 if (BIT_WORD_BITS == 32 && cnt < e.op) REFILL();
                 uint32_t distance = e.value + (uint32_t)LowBits(buf, e.op);
                 DROP(e.op);
+                if (distance > pos && !WindowWrapped) {
+                    stop = AT_INVALID_DATA;
+                    break;
+                }
 
                 const uint32_t src = (pos - distance) & WINDOW_MASK;
                 if (src + length <= WINDOW_SIZE) {
@@ -227,7 +235,7 @@ InflateResult DecodeBlockData(const DecodeEntry* literals, const DecodeEntry* di
             st.buffer = LowBits(buf, cnt);
             st.count = cnt;
             if (stop == AT_END_OF_BLOCK) break;
-            if (stop == AT_INVALID_CODE) return INFLATE_BAD_DATA;
+            if (stop == AT_INVALID_DATA) return INFLATE_BAD_DATA;
         }
 
         // ---- careful loop: one symbol --------------------------------------------------
@@ -265,6 +273,7 @@ InflateResult DecodeBlockData(const DecodeEntry* literals, const DecodeEntry* di
         Need(st, e.op);
         uint32_t distance = e.value + (uint32_t)LowBits(st.buffer, e.op);
         if (!Drop(st, e.op)) return INFLATE_BAD_STREAM;
+        if (distance > pos && !WindowWrapped) return INFLATE_BAD_DATA;
         pos = CopyInRuns(window, pos, pos - distance, length);
     }
 

@@ -10,6 +10,7 @@
 #include "codec/inflate.h"
 
 void FlushWindow(uint16_t count) {
+    if (count == WINDOW_SIZE) WindowWrapped = true;
     const uint8_t* from = Window;
     uint32_t left = count;
     while (left != 0) {

@@ -23,6 +23,7 @@ uint8_t* Window;
 uint32_t BitBuffer;
 uint16_t BitCount;
 uint16_t WindowPos;
+bool WindowWrapped;
 uint32_t FillerBits;
 
 // Symbols 257..287; 286 and 287 take OP_INVALID as their extra bits, which makes them invalid
@@ -297,6 +298,7 @@ InflateResult DecodeBlock(uint32_t* final) {
 InflateResult InflateStream() {
     ReleaseBlockCodes();
     WindowPos = 0;
+    WindowWrapped = false;
     BitCount = 0;
     BitBuffer = 0;
     FillerBits = 0;

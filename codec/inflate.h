@@ -48,12 +48,16 @@ extern uint8_t* Window;
 extern uint32_t BitBuffer;
 extern uint16_t BitCount;
 extern uint16_t WindowPos;
+// Set once this stream has filled the window (FlushWindow of a whole window): until then only
+// the WindowPos bytes written by the stream itself are history a distance may reach.
+extern bool WindowWrapped;
 
 // Results of InflateStream and of every decoder function behind it, each with one meaning:
 //   0  INFLATE_OK          the stream (inside the decoder: the block) is complete
 //   1  INFLATE_BAD_DATA    an invalid code (a free pattern, or any code of an empty code), a
 //                          stored length that does not match its complement, a dynamic header
-//                          with too many codes or a repeat past its end, an incomplete dynamic code
+//                          with too many codes or a repeat past its end, an incomplete dynamic
+//                          code, a distance reaching before the stream's first byte
 //   2  INFLATE_BAD_STREAM  block type 3, over-subscribed code lengths, or the input ended
 //                          mid-stream
 // After any result but INFLATE_OK the stream is abandoned: the window is not flushed.

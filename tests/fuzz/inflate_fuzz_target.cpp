@@ -124,8 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (Window == 0) Window = (uint8_t*)calloc(1, 32776);
     const size_t limit = size * MAX_OUTPUT_PER_INPUT_BYTE + 258;
 
-    // Both runs start from a zeroed window: a distance reaching before the stream's start reads
-    // whatever the window holds, which is allowed, and must read the same in both.
+    // Both runs start from a zeroed window; a distance reaching before the stream's start is
+    // invalid data in both, whatever the window holds.
     memset(Window, 0, WINDOW_SIZE);
 
     // Memory mode.

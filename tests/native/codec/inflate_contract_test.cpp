@@ -63,10 +63,12 @@ TEST(OutputSink, FlushWindowOfZeroDoesNothing) {
     EXPECT_EQ(OutputCount, 100u);
 }
 
-// A distance may reach back before the stream's start: it reads what the window held.
-TEST(Window, DistanceBeforeTheStreamReadsEarlierWindowContent) {
+// A distance reaching back before the stream's first byte is invalid data (zlib: "too far
+// back"), whatever the window still holds from an earlier stream; a distance up to the bytes
+// the stream has written, and any distance once the stream has filled the window, is history.
+TEST(Window, DistanceBeforeTheStreamIsInvalidData) {
     EnsureWindow();
-    memset(Window, 0, 32768);
+    memset(Window, 'S', 32768);   // what an earlier stream left: never to be read back
     auto backReference = [](int lengthSymbol, int distanceSymbol, uint32_t distanceExtra, int extraBits) {
         BitWriter w;
         w.Put(1, 1).Put(1, 2);
@@ -75,19 +77,48 @@ TEST(Window, DistanceBeforeTheStreamReadsEarlierWindowContent) {
         return w.Finish();
     };
     Bytes out;
-    // Length 5 (symbol 259), distance 100 (symbol 13: 97 + 3) into a zeroed window.
-    ASSERT_EQ(InflateInMemory(backReference(259, 13, 3, 5), &out, 100), INFLATE_OK);
-    EXPECT_TRUE(out == Bytes(5, 0));
+    // Length 5 (symbol 259), distance 100 (symbol 13: 97 + 3) as the stream's first symbol,
+    // and distance 32768 (symbol 29 with 8191 extra): nothing of the stream lies that far back.
+    EXPECT_EQ(InflateInMemory(backReference(259, 13, 3, 5), &out, 100), INFLATE_BAD_DATA);
+    EXPECT_EQ(InflateInMemory(backReference(259, 29, 8191, 13), &out, 100), INFLATE_BAD_DATA);
+    EXPECT_EQ(InflateFileSide(backReference(259, 13, 3, 5)).result, INFLATE_BAD_DATA);
 
-    // A first stream leaves "HELLO" at the window's start; the next one copies it from
-    // distance 32768 (symbol 29 with 8191 extra) while standing at position 0 itself.
-    BitWriter first;
-    first.Put(1, 1).Put(1, 2);
-    for (char c : std::string("HELLO")) first.FixedLiteral(c);
-    first.FixedLiteral(256);
-    ASSERT_EQ(InflateInMemory(first.Finish(), &out, 100), INFLATE_OK);
-    ASSERT_EQ(InflateInMemory(backReference(259, 29, 8191, 13), &out, 100), INFLATE_OK);
-    EXPECT_TRUE(out == TextOf("HELLO"));
+    // After "HELLO", distance 5 (symbol 4 with extra 0) is the stream's own first byte; 6 is one
+    // before it.
+    for (uint32_t distance : {5u, 6u}) {
+        BitWriter w;
+        w.Put(1, 1).Put(1, 2);
+        for (char c : std::string("HELLO")) w.FixedLiteral(c);
+        w.FixedLiteral(259).FixedDistance(4).Put(distance - 5, 1);
+        w.FixedLiteral(256);
+        int result = InflateInMemory(w.Finish(), &out, 100);
+        if (distance == 5) {
+            ASSERT_EQ(result, INFLATE_OK);
+            EXPECT_TRUE(out == TextOf("HELLOHELLO"));
+        } else {
+            EXPECT_EQ(result, INFLATE_BAD_DATA);
+        }
+    }
+
+    // Once the stream has filled the window, every distance up to 32768 is its own history:
+    // a stored block of 33000 bytes, then a copy of 5 from distance 32768 (in memory mode and
+    // on the file side, where the window is flushed when it fills).
+    const Bytes data = Sample(33000);
+    BitWriter w;
+    w.Put(0, 1).Put(0, 2).AlignToByte();   // BFINAL 0, BTYPE stored
+    w.Put(33000, 16).Put(uint16_t(~33000), 16);
+    for (uint8_t b : data) w.PutByte(b);
+    w.Put(1, 1).Put(1, 2);                  // BFINAL 1, BTYPE fixed
+    w.FixedLiteral(259).FixedDistance(29).Put(8191, 13);
+    w.FixedLiteral(256);
+    const Bytes stream = w.Finish();
+    Bytes expected = data;
+    for (int i = 0; i < 5; i++) expected.push_back(data[33000 - 32768 + i]);
+    ASSERT_EQ(InflateInMemory(stream, &out, 40000), INFLATE_OK);
+    EXPECT_TRUE(out == expected);
+    FileSideRun file = InflateFileSide(stream);
+    EXPECT_EQ(file.result, INFLATE_OK);
+    EXPECT_TRUE(file.output == expected);
 }
 
 // Every stream starts from a reset bit state, whatever the stream before it left behind.
