@@ -1,5 +1,5 @@
-// The command tail, wired to the stub. The switch words are catalogue entries 9 ("AUTO") and 7
-// ("NOAUTO"), so a catalogue with other words changes what is accepted. The first switch sets or
+// The command tail, wired to the stub. The switch words are the catalogue's MSG_WORD_AUTO ("AUTO")
+// and MSG_WORD_NOAUTO ("NOAUTO"), so a catalogue with other words changes what is accepted. The first switch sets or
 // clears AutoMode; a folder after AUTO replaces DestinationFolder (the configured folder), cut to
 // the buffer's 260 characters. What counts as a switch and a folder, with the oddities of the
 // upper-case folding, is in command_switch.cpp.
