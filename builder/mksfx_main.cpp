@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "builder/build_error.h"
+#include "builder/check_mode.h"
 #include "builder/options.h"
 #include "builder/sfx_builder.h"
 
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
         return std::cout.flush() ? EXIT_MADE : EXIT_REFUSED;
     }
     try {
-        if (command == Command::Check) throw UsageError("--check is not built yet");
+        if (command == Command::Check) return checkSelfExtractor(options) ? EXIT_MADE : EXIT_REFUSED;
         if (options.span)
             buildSpannedSet(options);
         else

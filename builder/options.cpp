@@ -185,7 +185,7 @@ Output
   --no-crc              write no self-check CRC
   --span SIZE --disks DIR [--span-exe]
                         write a set spread over disks of SIZE bytes (suffix k, m or g: KiB, MiB, GiB)
-  -q, --quiet           no warnings and no progress line
+  -q, --quiet           no warnings and no progress line; --check prints only the faults
   --check FILE.exe      read a self-extractor made by mksfx: its configuration, its entries, and
                         whether its self-check and every entry's CRC hold (each entry is decoded);
                         encrypted entries need --password or --password-file
