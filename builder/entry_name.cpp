@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "builder/utf8_text.h"
 #include "format/safe_name.h"
 #include "format/sfx_header.h"
 
@@ -21,29 +22,6 @@ std::string unsafeReason(const std::string& name) {
     return "the self-extractor refuses names with a component of dots only or a device name (CON, NUL, COM1, ...)";
 }
 
-// Length of the UTF-8 sequence that starts at s[i], or 0 when it is not a valid one (overlong
-// forms, surrogates and values past U+10FFFF included).
-size_t utf8SequenceLength(const std::string& s, size_t i) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t length;
-    uint32_t value;
-    if (c < 0x80) return 1;
-    if (c >= 0xC2 && c <= 0xDF) length = 2, value = c & 0x1F;
-    else if (c >= 0xE0 && c <= 0xEF) length = 3, value = c & 0x0F;
-    else if (c >= 0xF0 && c <= 0xF4) length = 4, value = c & 0x07;
-    else return 0;
-    if (i + length > s.size()) return 0;
-    for (size_t k = 1; k < length; ++k) {
-        unsigned char d = static_cast<unsigned char>(s[i + k]);
-        if ((d & 0xC0) != 0x80) return 0;
-        value = value << 6 | (d & 0x3F);
-    }
-    if ((length == 3 && (value < 0x800 || (value >= 0xD800 && value <= 0xDFFF))) ||
-        (length == 4 && (value < 0x10000 || value > 0x10FFFF)))
-        return 0;
-    return length;
-}
-
 }  // namespace
 
 std::string entryNameProblem(const std::string& name) {
@@ -57,11 +35,7 @@ std::string entryNameProblem(const std::string& name) {
 }
 
 std::string packedNameProblem(const std::string& name) {
-    for (size_t i = 0; i < name.size();) {
-        size_t n = utf8SequenceLength(name, i);
-        if (n == 0) return "the name is not valid UTF-8";
-        i += n;
-    }
+    if (!isValidUtf8(name)) return "the name is not valid UTF-8";
     if (name.find('\\') != std::string::npos) return "Windows reads '\\' in a name as a folder separator";
     size_t start = 0;
     while (start < name.size()) {

@@ -6,6 +6,7 @@
 
 #include <zlib.h>
 
+#include "builder/version_resource.h"
 #include "format/sfx_header.h"
 
 #ifndef MKSFX_VERSION
@@ -110,6 +111,7 @@ Command parseCommandLine(int argc, const char* const* argv, Options& o) {
         throw UsageError("--no-crc and --whole-image-crc or --crc-from-sections exclude each other");
     if (o.wholeImageCrc && crcFromSections) throw UsageError("--whole-image-crc and --crc-from-sections exclude each other");
     if (values["--icon"].given && o.iconFile.empty()) throw UsageError("--icon needs a file name");
+    if (values["--version-info"].given) parseVersionInfo(o.versionInfo);  // its mistakes are usage errors
     o.span = values["--span"].given;
     if (o.span) {
         o.spanSize = parseSpanSize(spanText);

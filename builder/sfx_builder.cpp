@@ -7,6 +7,7 @@
 #include "builder/build_error.h"
 #include "builder/sfx_image.h"
 #include "builder/span_layout.h"
+#include "builder/stub_branding.h"
 #include "builder/stub_locator.h"
 
 namespace fs = std::filesystem;
@@ -39,9 +40,11 @@ void absorbSectionFill(SingleArchive& laid, const ZipArchive& archive, uint64_t 
     laid.plan.addZeros(fill);
 }
 
-// The stub, checked and padded.
-StubImage loadStub(const Options&, const std::string& stubPath) {
-    return prepareStub(readWholeFile(stubPath), stubPath);
+// The stub with the options' icon and version resource, checked and padded.
+StubImage loadStub(const Options& o, const std::string& stubPath) {
+    Bytes stub = readWholeFile(stubPath);
+    if (!o.iconFile.empty() || !o.versionInfo.empty()) stub = brandStub(stub, stubPath, o.iconFile, o.versionInfo);
+    return prepareStub(std::move(stub), stubPath);
 }
 
 }  // namespace

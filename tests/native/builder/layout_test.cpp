@@ -242,8 +242,22 @@ TEST(StubShapes, DefaultStubBesideTheProgram) {
 
 namespace {
 
+// A 16x16 icon of one 32-bit image: ICONDIR, one entry, BITMAPINFOHEADER (height doubled for
+// the mask), the pixels and the 1-bit mask.
+Bytes tinyIcon() {
+    Bytes ico = {0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0};
+    const uint32_t imageSize = 40 + 16 * 16 * 4 + 16 * 4;
+    for (uint32_t v : {imageSize, 22u}) for (int i = 0; i < 4; ++i) ico.push_back(uint8_t(v >> (8 * i)));
+    Bytes header = {40, 0, 0, 0, 16, 0, 0, 0, 32, 0, 0, 0, 1, 0, 32, 0};
+    header.resize(40, 0);
+    ico.insert(ico.end(), header.begin(), header.end());
+    for (int p = 0; p < 16 * 16; ++p) ico.insert(ico.end(), {uint8_t(p), 0x80, uint8_t(255 - p), 0xFF});
+    ico.resize(ico.size() + 16 * 4, 0);
+    return ico;
+}
+
 // mksfx.exe of the win32 tree, run under Wine, writes the same bytes as the native mksfx, from a
-// ZIP input and from a folder, and refuses with the same line.
+// ZIP input, from a folder and with its own icon and version resource, and refuses with the same line.
 TEST(WindowsBuild, SameOutputAsTheNativeProgram) {
     std::string exe = *SFX_WIN32_BUILD_DIR ? std::string(SFX_WIN32_BUILD_DIR) + "/mksfx.exe" : std::string();
     if (exe.empty() || !fileExists(exe)) GTEST_SKIP() << "the win32 tree has not built mksfx.exe yet";
@@ -277,6 +291,17 @@ TEST(WindowsBuild, SameOutputAsTheNativeProgram) {
     EXPECT_EQ(refused.status, 1);
     refused.err.erase(std::remove(refused.err.begin(), refused.err.end(), '\r'), refused.err.end());  // text-mode line ends
     EXPECT_EQ(refused.err, "mksfx: text.zip: not a ZIP archive (too short)\n");
+
+    // Branded: the same resource section from both (the real stub has one to rewrite).
+    if (realStubPath().empty()) return;
+    writeFile(dir / "tiny.ico", tinyIcon());
+    const std::string brandOptions = " tree --stub " + shellQuote(realStubPath()) + " --icon tiny.ico --version-info "
+                                     "'ProductName=Acme Tools,CompanyName=Acme\\, Inc.,FileVersion=3.1.4' -o ";
+    CommandResult nativeBrand = runMksfx(brandOptions + "native-brand.exe", dir.path());
+    ASSERT_EQ(nativeBrand.status, 0) << nativeBrand.err;
+    CommandResult windowsBrand = run(wineRun + brandOptions + "windows-brand.exe", dir.path());
+    ASSERT_EQ(windowsBrand.status, 0) << windowsBrand.out << windowsBrand.err;
+    EXPECT_TRUE(readFile(dir / "native-brand.exe") == readFile(dir / "windows-brand.exe"));
 }
 
 }  // namespace
