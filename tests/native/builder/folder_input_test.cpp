@@ -207,3 +207,29 @@ INSTANTIATE_TEST_SUITE_P(Trees, TreeRefusalTest, testing::ValuesIn(kTreeRefusals
                          [](const testing::TestParamInfo<TreeRefusal>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The progress line: only for inputs over 100 MB, only on a terminal (script(1) gives mksfx one),
+// never with --quiet; counting up to 100 % and ending its line.
+TEST(FolderInput, ProgressLineOnATerminalForLargeInputs) {
+    if (!haveTool("script")) GTEST_SKIP() << "script (util-linux) is needed for a terminal";
+    ScratchDir dir;
+    writeFile(dir / "stub.exe", makeFakeStub());
+    ASSERT_EQ(run("mkdir big && truncate -s 120M big/zeros.bin && echo small > small.txt", dir.path()).status, 0);
+    auto onTerminal = [&](const std::string& arguments) {
+        return run("script -qec " + shellQuote(shellQuote(MKSFX_PATH) + " " + arguments + " --stub stub.exe") + " /dev/null",
+                   dir.path());
+    };
+    CommandResult shown = onTerminal("big -o 1.exe");
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_NE(shown.out.find("\rmksfx: packing "), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("\rmksfx: packing 100% (125 of 125 MB)\r\n"), std::string::npos) << shown.out;
+    EXPECT_EQ(onTerminal("big -o 2.exe --quiet").out, "");
+    EXPECT_EQ(onTerminal("small.txt -o 3.exe").out, "") << "under 100 MB";
+    CommandResult piped = runMksfx("big -o 4.exe --stub stub.exe", dir.path());
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.err, "") << "not a terminal";
+}
+
+}  // namespace
