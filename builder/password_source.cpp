@@ -15,6 +15,9 @@
 namespace {
 
 const size_t kPasswordMax = 254;  // the stub's password field
+// Longer lines are cut (and then refused as too long): within SecretText's reserved buffer, so the
+// string never grows into a new block and leaves a copy of the password behind in the old one.
+const size_t kLongestLine = 1000;
 
 // Reads one line (without its line end) from stream into line; false at once at end of input.
 bool readLine(std::FILE* stream, std::string& line) {
@@ -24,7 +27,7 @@ bool readLine(std::FILE* stream, std::string& line) {
     while ((c = std::fgetc(stream)) != EOF) {
         any = true;
         if (c == '\n') break;
-        if (line.size() < 4096) line.push_back(char(c));
+        if (line.size() < kLongestLine) line.push_back(char(c));
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return any;
@@ -47,7 +50,7 @@ bool askHidden(const char* prompt, std::string& line) {
     char c;
     DWORD n;
     while (ReadFile(in, &c, 1, &n, nullptr) && n == 1 && c != '\n')
-        if (c != '\r' && line.size() < 4096) line.push_back(c);
+        if (c != '\r' && line.size() < kLongestLine) line.push_back(c);
     SetConsoleMode(in, mode);
     CloseHandle(in);
     std::fputs("\n", stderr);

@@ -71,7 +71,7 @@ void buildSelfExtractor(const Options& o) {
     values.flags = flagsFor(o, anyEncrypted(source.archive));
     values.crc = crcModeFor(o);
     OutputPlan plan = finishImage(std::move(stub), config, laid.plan, values, source.subject);
-    writePlan(plan, *source.data, o.output);
+    writePlan(plan, *source.data, o.output, !o.quiet);
 }
 
 void buildSpannedSet(const Options& o) {

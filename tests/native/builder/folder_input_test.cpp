@@ -211,7 +211,8 @@ INSTANTIATE_TEST_SUITE_P(Trees, TreeRefusalTest, testing::ValuesIn(kTreeRefusals
 namespace {
 
 // The progress line: only for inputs over 100 MB, only on a terminal (script(1) gives mksfx one),
-// never with --quiet; counting up to 100 % and ending its line.
+// never with --quiet; counting up to 100 % and ending its line; packing a folder, or writing a
+// large archive joined as it is.
 TEST(FolderInput, ProgressLineOnATerminalForLargeInputs) {
     if (!haveTool("script")) GTEST_SKIP() << "script (util-linux) is needed for a terminal";
     ScratchDir dir;
@@ -226,6 +227,10 @@ TEST(FolderInput, ProgressLineOnATerminalForLargeInputs) {
     EXPECT_NE(shown.out.find("\rmksfx: packing "), std::string::npos) << shown.out;
     EXPECT_NE(shown.out.find("\rmksfx: packing 100% (125 of 125 MB)\r\n"), std::string::npos) << shown.out;
     EXPECT_EQ(onTerminal("big -o 2.exe --quiet").out, "");
+    // A large ZIP joined as it is: the line counts the writing.
+    ASSERT_EQ(run("zip -q -0 big.zip big/zeros.bin", dir.path()).status, 0);
+    CommandResult joined = onTerminal("big.zip -o 5.exe");
+    EXPECT_NE(joined.out.find("\rmksfx: writing 100% (125 of 125 MB)\r\n"), std::string::npos) << joined.out;
     EXPECT_EQ(onTerminal("small.txt -o 3.exe").out, "") << "under 100 MB";
     CommandResult piped = runMksfx("big -o 4.exe --stub stub.exe", dir.path());
     EXPECT_EQ(piped.status, 0);
