@@ -114,6 +114,15 @@ TEST(FolderInput, SameTreeSameBytesAndInputForms) {
     ASSERT_EQ(runMksfx("one/tree/readme.txt one/tree/data -o two.exe --stub stub.exe", dir.path()).status, 0);
     EXPECT_EQ(namesOf(readZipDirectory(readFile(dir / "two.exe"))),
               (std::vector<std::string>{"data/empty.txt", "data/noise.bin", "readme.txt"}));
+
+    // One input that starts with a ZIP signature is joined as it is, whatever its name; beside
+    // another input it is a file like any other.
+    ASSERT_EQ(run("cd one/tree && zip -q -r -X ../../archive.bin .", dir.path()).status, 0);
+    ASSERT_EQ(runMksfx("archive.bin -o joined.exe --stub stub.exe", dir.path()).status, 0);
+    EXPECT_EQ(namesOf(readZipDirectory(readFile(dir / "joined.exe"))),
+              namesOf(readZipDirectory(readFile(dir / "archive.bin"))));
+    ASSERT_EQ(runMksfx("archive.bin one/tree/readme.txt -o packed.exe --stub stub.exe", dir.path()).status, 0);
+    EXPECT_EQ(namesOf(readZipDirectory(readFile(dir / "packed.exe"))), (std::vector<std::string>{"archive.bin", "readme.txt"}));
 }
 
 TEST(FolderInput, DosTimesInLocalTimeAndSourceDateEpoch) {
