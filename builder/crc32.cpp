@@ -1,12 +1,25 @@
 // The builder's CRC-32 is the codec's: one table, one function, the same results as the stub's
-// self-check by construction.
+// self-check by construction. The codec keeps its running value in one global register (the
+// stub has one thread), so the packing threads take turns through a mutex; a turn is one block
+// of up to 1 MiB, a fraction of the time its deflating takes.
 #include "builder/crc32.h"
+
+#include <mutex>
 
 #include "codec/crc32.h"
 
-uint32_t crc32Update(uint32_t crc, const uint8_t* data, size_t length) {
+namespace {
+std::mutex crcRegisterOwner;
+}
+
+void ensureCrcTable() {
     static const bool tableBuilt = (BuildCrcTable(), true);
     (void)tableBuilt;
+}
+
+uint32_t crc32Update(uint32_t crc, const uint8_t* data, size_t length) {
+    ensureCrcTable();
+    std::lock_guard<std::mutex> turn(crcRegisterOwner);
     CrcRegister = ~crc;
     while (length > 0) {
         uint32_t piece = length > 0x40000000 ? 0x40000000 : static_cast<uint32_t>(length);

@@ -1,35 +1,38 @@
-// mksfx: joins the self-extractor stub, a configuration block and a ZIP archive into one
-// self-extracting program, or into a set spread over disks. See helpText() for the command line.
-#include <cstdio>
+// mksfx: makes a self-extracting program from the stub, a configuration block and a ZIP archive
+// (joined as it is, or packed from files and folders), or checks one (--check). See helpText().
 #include <exception>
 #include <iostream>
 
 #include "builder/build_error.h"
+#include "builder/check_mode.h"
 #include "builder/options.h"
 #include "builder/sfx_builder.h"
 
 int main(int argc, char** argv) {
     Options options;
+    Command command;
     try {
-        if (parseCommandLine(argc, argv, options) == Command::Help) {
-            std::cout << helpText();
-            return std::cout.flush() ? 0 : 1;
-        }
+        command = parseCommandLine(argc, argv, options);
     } catch (const UsageError& e) {
         std::cerr << "mksfx: " << e.what() << "\n" << "mksfx: " << usageLine() << "\n";
-        return 1;
+        return EXIT_USAGE;
+    }
+    if (command == Command::Help || command == Command::Version) {
+        std::cout << (command == Command::Help ? helpText() : versionText());
+        return std::cout.flush() ? EXIT_MADE : EXIT_REFUSED;
     }
     try {
+        if (command == Command::Check) return checkSelfExtractor(options) ? EXIT_MADE : EXIT_REFUSED;
         if (options.span)
             buildSpannedSet(options);
         else
             buildSelfExtractor(options);
-    } catch (const BuildError& e) {
+    } catch (const UsageError& e) {
+        std::cerr << "mksfx: " << e.what() << "\n" << "mksfx: " << usageLine() << "\n";
+        return EXIT_USAGE;
+    } catch (const std::exception& e) {  // BuildError and the library's own (out of memory, ...)
         std::cerr << "mksfx: " << e.what() << "\n";
-        return 1;
-    } catch (const std::exception& e) {
-        std::cerr << "mksfx: " << e.what() << "\n";
-        return 1;
+        return EXIT_REFUSED;
     }
-    return 0;
+    return EXIT_MADE;
 }

@@ -3,11 +3,12 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "builder/config_block.h"
 
 struct Options {
-    std::string input;
+    std::vector<std::string> inputs;
     std::string output;
     std::string stub;  // empty: the default stub
     ConfigTexts texts;
@@ -17,22 +18,35 @@ struct Options {
     bool okCancel = false;
     bool overwrite = false;
     bool autoRun = false;
-    bool password = false;
     bool noCrc = false;
-    bool crcFromSections = false;
+    bool wholeImageCrc = false;  // the self-check covers the DOS and PE headers too (no signing)
+    // Encryption of packed entries: the password from a prompt, or from the first line of a file.
+    bool passwordPrompt = false;
+    std::string passwordFile;  // "-" = standard input
+    // Branding.
+    std::string iconFile;
+    std::string versionInfo;  // KEY=VALUE,... as given
+    bool quiet = false;
     // Spanned sets.
     bool span = false;
     uint64_t spanSize = 0;
     std::string disksDir;
     bool spanExe = false;
+    // --check FILE
+    std::string checkFile;
+
+    bool encrypt() const { return passwordPrompt || !passwordFile.empty(); }
 };
 
-// A mistake on the command line: printed with the usage line, exit status 1.
+// A mistake on the command line: printed with the usage line, exit status 2.
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-enum class Command { Build, Help };
+enum class Command { Build, Check, Help, Version };
+
+// Exit statuses, documented in --help.
+enum ExitStatus { EXIT_MADE = 0, EXIT_REFUSED = 1, EXIT_USAGE = 2 };
 
 // Parses argv[1..]; throws UsageError. Conflicts are checked after all options are read.
 Command parseCommandLine(int argc, const char* const* argv, Options& options);
@@ -46,3 +60,4 @@ uint32_t flagsFor(const Options& options, bool anyEncrypted);
 
 const char* usageLine();
 std::string helpText();
+std::string versionText();

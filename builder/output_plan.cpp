@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "builder/build_error.h"
+#include "builder/progress_line.h"
 
 void OutputPlan::add(Bytes bytes) {
     if (bytes.empty()) return;
@@ -110,7 +111,9 @@ private:
 
 }  // namespace
 
-void writePlan(const OutputPlan& plan, const InputFile& input, const std::string& path) {
+void writePlan(const OutputPlan& plan, const InputFile& input, const std::string& path, bool showProgress) {
+    ProgressLine progress("writing", plan.size(), !showProgress);
+    uint64_t written = 0;
     TemporaryOutput out(path);
     const uint64_t chunk = 1 << 20;
     Bytes buffer;
@@ -125,9 +128,11 @@ void writePlan(const OutputPlan& plan, const InputFile& input, const std::string
             input.copyAt(piece.inputOffset + done, n, buffer.data(), "entry data");
             out.write(buffer.data(), buffer.size());
             done += n;
+            progress.update(written += n);
         }
     }
     out.commit();
+    progress.complete();
 }
 
 void writeBytes(const Bytes& bytes, const std::string& path) {

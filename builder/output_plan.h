@@ -38,7 +38,8 @@ private:
 
 // Writes the plan to path through a temporary file beside it, renamed into place at the end, so a
 // failure never leaves a half-written file under the final name. Refuses with "PATH: reason".
-void writePlan(const OutputPlan& plan, const InputFile& input, const std::string& path);
+// With showProgress, a plan over 100 MB shows the progress line on a terminal.
+void writePlan(const OutputPlan& plan, const InputFile& input, const std::string& path, bool showProgress = false);
 
 // Writes small bytes to path the same way.
 void writeBytes(const Bytes& bytes, const std::string& path);

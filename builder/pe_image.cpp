@@ -23,8 +23,9 @@ uint64_t sectionEndInMemory(const PeSection& s, uint32_t alignment) {
 
 }  // namespace
 
-PeLayout readPe(const Bytes& image, const std::string& name) {
-    auto bad = [&](const std::string& why) { refuse(name, "not a usable stub: " + why); };
+PeLayout readPe(const Bytes& image, const std::string& name, PeReading reading) {
+    const bool stub = reading == PeReading::Stub;
+    auto bad = [&](const std::string& why) { refuse(name, (stub ? "not a usable stub: " : "not a self-extractor: ") + why); };
     if (image.size() < 64 || image[0] != 'M' || image[1] != 'Z') bad("no DOS header");
     PeLayout pe;
     pe.peOffset = get32(&image[60]);
@@ -44,12 +45,12 @@ PeLayout readPe(const Bytes& image, const std::string& name) {
     pe.sizeOfHeaders = get32(opt + 60);
     if (pe.fileAlignment != PE_FILE_ALIGNMENT) bad("its file alignment is not 0x200");
     if (!isPowerOfTwo(pe.sectionAlignment) || pe.sectionAlignment < pe.fileAlignment) bad("unusual section alignment");
-    if (get32(opt + 92) > kCertificateDirectory && get32(opt + 96 + 8 * kCertificateDirectory + 4) != 0)
+    if (stub && get32(opt + 92) > kCertificateDirectory && get32(opt + 96 + 8 * kCertificateDirectory + 4) != 0)
         bad("it is signed; sign the finished self-extractor instead");
 
     pe.sectionTableOffset = pe.optionalHeaderOffset + PE_OPTIONAL_HEADER_SIZE;
     if (sectionCount == 0) bad("it has no sections");
-    if (uint64_t(pe.sectionTableOffset) + uint64_t(PE_SECTION_HEADER_SIZE) * (sectionCount + 1) > image.size())
+    if (uint64_t(pe.sectionTableOffset) + uint64_t(PE_SECTION_HEADER_SIZE) * (sectionCount + (stub ? 1 : 0)) > image.size())
         bad("the section table lies outside the file");
     uint64_t firstRawData = pe.sizeOfHeaders;
     for (unsigned i = 0; i < sectionCount; ++i) {
@@ -61,14 +62,15 @@ PeLayout readPe(const Bytes& image, const std::string& name) {
         s.sizeOfRawData = get32(h + 16);
         s.pointerToRawData = get32(h + 20);
         s.characteristics = get32(h + 36);
-        if (s.name == "_brovik_") refuse(name, "not a usable stub: it already has a _brovik_ section (a finished self-extractor?)");
-        if (s.sizeOfRawData) {
+        if (stub && s.name == "_brovik_") refuse(name, "not a usable stub: it already has a _brovik_ section (a finished self-extractor?)");
+        if (s.sizeOfRawData && stub) {
             if (uint64_t(s.pointerToRawData) + s.sizeOfRawData > image.size()) bad("section " + s.name + " lies outside the file");
             firstRawData = std::min<uint64_t>(firstRawData, s.pointerToRawData);
         }
         pe.sections.push_back(s);
     }
     uint64_t slot = pe.sectionTableOffset + uint64_t(PE_SECTION_HEADER_SIZE) * sectionCount;
+    if (!stub) return pe;
     if (slot + PE_SECTION_HEADER_SIZE > firstRawData ||
         !std::all_of(image.begin() + long(slot), image.begin() + long(slot + PE_SECTION_HEADER_SIZE),
                      [](uint8_t b) { return b == 0; }))

@@ -34,10 +34,15 @@ enum : uint32_t {
     PE_OPTIONAL_HEADER_SIZE = 224,  // PE32 with 16 data directories
 };
 
+enum class PeReading {
+    Stub,      // a stub to complete: also no signature, no _brovik_ section, room for one more section header
+    Finished,  // a finished self-extractor (--check), signed or not
+};
+
 // Reads and checks the headers of a PE32 image; refuses with "NAME: reason" unless the image is a
-// PE32 program with the standard optional header, a file alignment of 0x200, sound section table,
-// no signature, and room for one more section header before the first section's data.
-PeLayout readPe(const Bytes& image, const std::string& name);
+// PE32 program with the standard optional header, a file alignment of 0x200 and a sound section
+// table (and, for a stub, what PeReading::Stub names).
+PeLayout readPe(const Bytes& image, const std::string& name, PeReading reading = PeReading::Stub);
 
 struct NewSection {
     const char* name;  // exactly 8 bytes are written

@@ -3,11 +3,12 @@
 #include <filesystem>
 
 #include "builder/archive_layout.h"
+#include "builder/archive_source.h"
 #include "builder/build_error.h"
 #include "builder/sfx_image.h"
 #include "builder/span_layout.h"
+#include "builder/stub_branding.h"
 #include "builder/stub_locator.h"
-#include "builder/zip_reader.h"
 
 namespace fs = std::filesystem;
 
@@ -21,7 +22,7 @@ bool sameFile(const std::string& a, const std::string& b) {
 
 CrcMode crcModeFor(const Options& o) {
     if (o.noCrc) return CrcMode::None;
-    return o.crcFromSections ? CrcMode::FromSections : CrcMode::WholeStub;
+    return o.wholeImageCrc ? CrcMode::WholeStub : CrcMode::FromSections;
 }
 
 // The _brovik_ section's raw data is rounded up to 0x200 bytes with zeros after the end record.
@@ -39,10 +40,18 @@ void absorbSectionFill(SingleArchive& laid, const ZipArchive& archive, uint64_t 
     laid.plan.addZeros(fill);
 }
 
+// The stub with the options' icon and version resource, checked and padded.
+StubImage loadStub(const Options& o, const std::string& stubPath) {
+    Bytes stub = readWholeFile(stubPath);
+    if (!o.iconFile.empty() || !o.versionInfo.empty()) stub = brandStub(stub, stubPath, o.iconFile, o.versionInfo);
+    return prepareStub(std::move(stub), stubPath);
+}
+
 }  // namespace
 
 void checkOutputPath(const Options& o, const std::string& stubPath) {
-    if (sameFile(o.output, o.input)) refuse(o.output, "the output would overwrite the input archive");
+    for (const std::string& input : o.inputs)
+        if (sameFile(o.output, input)) refuse(o.output, "the output would overwrite the input " + input);
     if (sameFile(o.output, stubPath)) refuse(o.output, "the output would overwrite the stub");
 }
 
@@ -50,33 +59,31 @@ void buildSelfExtractor(const Options& o) {
     std::string stubPath = o.stub.empty() ? defaultStubPath() : o.stub;
     checkOutputPath(o, stubPath);
     Bytes config = buildConfigBlock(o.texts);
-    StubImage stub = prepareStub(readWholeFile(stubPath), stubPath);
-    DiskInput input(o.input);
-    ZipArchive archive = readZip(input);
+    StubImage stub = loadStub(o, stubPath);
+    ArchiveSource source = obtainArchive(o);
 
     uint64_t archiveOffset = stub.head.size() + config.size();
-    SingleArchive laid = layoutSingleArchive(archive, archiveOffset);
-    absorbSectionFill(laid, archive, archiveOffset, config.size());
+    SingleArchive laid = layoutSingleArchive(source.archive, archiveOffset);
+    absorbSectionFill(laid, source.archive, archiveOffset, config.size());
     HeaderValues values;
     values.endRecordOffset = uint32_t(laid.endRecordOffset);
-    values.totalUncompressed = totalUncompressedOf(archive);
-    values.flags = flagsFor(o, anyEncrypted(archive));
+    values.totalUncompressed = totalUncompressedOf(source.archive);
+    values.flags = flagsFor(o, anyEncrypted(source.archive));
     values.crc = crcModeFor(o);
-    OutputPlan plan = finishImage(std::move(stub), config, laid.plan, values, o.input);
-    writePlan(plan, input, o.output);
+    OutputPlan plan = finishImage(std::move(stub), config, laid.plan, values, source.subject);
+    writePlan(plan, *source.data, o.output, !o.quiet);
 }
 
 void buildSpannedSet(const Options& o) {
     std::string stubPath = o.stub.empty() ? defaultStubPath() : o.stub;
     Bytes config = buildConfigBlock(o.texts);
-    StubImage stub = prepareStub(readWholeFile(stubPath), stubPath);
-    DiskInput input(o.input);
-    ZipArchive archive = readZip(input);
+    StubImage stub = loadStub(o, stubPath);
+    ArchiveSource source = obtainArchive(o);
 
     HeaderValues values;
     values.endRecordOffset = 0;  // the end record lies on the last disk; the stub skips the check for sets
-    values.totalUncompressed = totalUncompressedOf(archive);
-    values.flags = flagsFor(o, anyEncrypted(archive));
+    values.totalUncompressed = totalUncompressedOf(source.archive);
+    values.flags = flagsFor(o, anyEncrypted(source.archive));
     values.crc = crcModeFor(o);
-    writeSpannedSet(std::move(stub), config, archive, input, values, o);
+    writeSpannedSet(std::move(stub), config, source.archive, *source.data, values, o);
 }

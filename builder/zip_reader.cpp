@@ -12,6 +12,7 @@
 #include "builder/zip_reader.h"
 
 #include "builder/build_error.h"
+#include "builder/entry_name.h"
 #include "format/sfx_header.h"
 
 namespace {
@@ -25,6 +26,8 @@ const uint16_t kZip64ExtraTag = 0x0001;
 [[noreturn]] void refuseDamaged(const InputFile& in, const std::string& what) {
     refuse(in.name(), "damaged archive: " + what);
 }
+
+bool isFolderName(const std::string& name) { return name.back() == '/' || name.back() == '\\'; }
 
 bool hasZip64Extra(const Bytes& extra) {
     size_t pos = 0;
@@ -106,9 +109,12 @@ void readLocalHeader(const InputFile& in, ZipEntry& e, uint64_t offset, uint64_t
 void checkEntry(const InputFile& in, const ZipEntry& e) {
     const std::string who = printableName(e.name) + ": ";
     if (e.name.empty()) refuse(in.name(), "an entry has an empty name");
-    if (e.name.size() > SFX_NAME_MAX)
-        refuse(in.name(), who + "name is " + std::to_string(e.name.size()) + " bytes, longer than " +
-                              std::to_string(SFX_NAME_MAX));
+    std::string problem = entryNameProblem(e.name);
+    if (!problem.empty()) refuse(in.name(), who + problem);
+    // The stub passes over a folder entry's data only when its uncompressed size is 0; any other
+    // would be read as the next record.
+    if (isFolderName(e.name) && e.uncompressedSize != 0)
+        refuse(in.name(), who + "a folder entry that holds " + std::to_string(e.uncompressedSize) + " bytes of data");
     if (e.method != 0 && e.method != 8)
         refuse(in.name(), who + "compression method " + std::to_string(e.method) +
                               " is not supported (only stored and deflated)");

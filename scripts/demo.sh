@@ -50,12 +50,12 @@ same_tree() {
 
 mkdir -p "$DEMO"
 make_sample
-rm -f "$DEMO/sample.zip"
-(cd "$DEMO/sample" && zip -qr -X "$DEMO/sample.zip" .)
-"$MKSFX" "$DEMO/sample.zip" -o "$DEMO/sample-setup.exe" --stub "$STUB" \
+# Straight from the folder: mksfx packs it (DIR/. puts its contents at the top).
+"$MKSFX" "$DEMO/sample/." -o "$DEMO/sample-setup.exe" --stub "$STUB" \
   --folder 'C:\Brovik Demo' --caption 'Brovik Self-Extractor demo' \
   --info 'A demo self-extractor made by scripts/demo.sh from build/demo/sample.' >/dev/null
-say "made $DEMO/sample-setup.exe ($(stat -c %s "$DEMO/sample-setup.exe") bytes: stub $(stat -c %s "$STUB"), archive $(stat -c %s "$DEMO/sample.zip"))"
+say "made $DEMO/sample-setup.exe ($(stat -c %s "$DEMO/sample-setup.exe") bytes, stub $(stat -c %s "$STUB")) from $DEMO/sample"
+"$MKSFX" --check "$DEMO/sample-setup.exe" --quiet || fail "mksfx --check finds a fault in sample-setup.exe"
 
 if [ "${GUI:-}" = 1 ]; then
   [ -n "${DISPLAY:-}" ] || fail "GUI=1 needs a display (DISPLAY is not set)"
@@ -74,6 +74,7 @@ if ! printf 'launch %s -auto "%s"\nexit\n' "$(winpath "$DEMO/sample-setup.exe")"
   cat "$DEMO/run.log" >&2
   fail "the self-extractor did not finish cleanly"
 fi
-unzip -q "$DEMO/sample.zip" -d "$DEMO/out.unzip"
-same_tree "$DEMO/out" "$DEMO/out.unzip" || fail "build/demo/out differs from what unzip makes of sample.zip"
+unzip -q "$DEMO/sample-setup.exe" -d "$DEMO/out.unzip"
+same_tree "$DEMO/out" "$DEMO/out.unzip" || fail "build/demo/out differs from what unzip makes of sample-setup.exe"
+same_tree "$DEMO/out" "$DEMO/sample" || fail "build/demo/out differs from build/demo/sample"
 say "ok: $(find "$DEMO/out" -type f | wc -l) files and $(find "$DEMO/out" -mindepth 1 -type d | wc -l) folders in build/demo/out, the same as unzip's (names, contents, times)"

@@ -96,7 +96,7 @@ def info_switch_shows_the_info_text():
 
 def flipped_stub_byte_is_header_corrupt():
     for name, where in (('icon', icon_pixel), ('dosstub', dos_stub_text), ('section', section_name)):
-        exe = sfx('flip-%s.exe' % name)
+        exe = sfx('flip-%s.exe' % name, '--whole-image-crc')  # the default range leaves the DOS stub out
         flip(exe, where(exe))
         expect(run_sfx(exe, ['ok=' + HEADER_CORRUPT]), [HEADER_CORRUPT], icon='icon')
 

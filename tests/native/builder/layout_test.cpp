@@ -104,7 +104,7 @@ void checkSelfExtractor(const Bytes& out, const Bytes& stub, const Bytes& input,
     EXPECT_EQ(h.entryPoint, pe.entryPoint);
     EXPECT_EQ(h.reserved44, 8u);
     EXPECT_EQ(h.reserved32 | h.reserved36 | h.reserved40 | h.reserved48 | h.reserved52 | h.reserved58, 0u);
-    EXPECT_EQ(h.stubCrc, crcWithFieldZeroed(out, 0, h.archiveOffset, h.at));
+    EXPECT_EQ(h.stubCrc, crcWithFieldZeroed(out, (h.flags & SFX_CRC_FROM_SECTIONS) ? sectionTableAt(out) : 0, h.archiveOffset, h.at));
 
     // The archive: absolute offsets, the same entries as the input, the total of their sizes.
     EndView inputEnd;
@@ -147,7 +147,7 @@ TEST_P(LayoutTest, FieldsAndArchiveReadBack) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out + r.err, "");
     uint32_t flags = SFX_OVERWRITE | SFX_CAPTION | SFX_AUTO | SFX_CAPTION_TITLE | SFX_STARTUP_QUERY | SFX_STARTUP_OKCANCEL |
-                     (maker.encrypted ? SFX_PASSWORD : 0);
+                     SFX_CRC_FROM_SECTIONS | (maker.encrypted ? SFX_PASSWORD : 0);
     checkSelfExtractor(readFile(dir / "out.exe"), readFile(stubPath), readFile(input), t, flags);
 
     std::string password = maker.encrypted ? " -P secret" : "";
@@ -168,7 +168,8 @@ INSTANTIATE_TEST_SUITE_P(Archives, LayoutTest,
                                     (std::get<1>(info.param) ? "_real_stub" : "_fake_stub");
                          });
 
-// The self-check range and the flags of the options that are not in the test above.
+// The self-check range and the flags of the options that are not in the test above: by default
+// the CRC covers the file from the section table on (so that signing keeps it valid).
 TEST(SelfCheck, RangeAndFlagsFollowTheOptions) {
     struct Case {
         const char* options;
@@ -176,10 +177,11 @@ TEST(SelfCheck, RangeAndFlagsFollowTheOptions) {
         bool fromSections;
         bool noCrc;
     } cases[] = {
-        {"", 0, false, false},
+        {"", SFX_CRC_FROM_SECTIONS, true, false},
         {"--crc-from-sections", SFX_CRC_FROM_SECTIONS, true, false},
-        {"--no-crc --password --query --message Go", SFX_PASSWORD | SFX_STARTUP_QUERY, false, true},
-        {"--caption ''", SFX_CAPTION, false, false},
+        {"--whole-image-crc", 0, false, false},
+        {"--no-crc --query --message Go", SFX_STARTUP_QUERY, false, true},
+        {"--caption '' --whole-image-crc", SFX_CAPTION, false, false},
     };
     ScratchDir dir;
     writeFile(dir / "stub.exe", makeFakeStub());
@@ -216,7 +218,7 @@ TEST(StubShapes, UnalignedStubIsPaddedBeforeTheConfiguration) {
     Texts t;
     t.folder = t.message = t.caption = "";
     t.info = "x";
-    checkSelfExtractor(readFile(dir / "out.exe"), stub, readFile(dir / "in.zip"), t, 0);
+    checkSelfExtractor(readFile(dir / "out.exe"), stub, readFile(dir / "in.zip"), t, SFX_CRC_FROM_SECTIONS);
     EXPECT_EQ(readHeaderRecord(readFile(dir / "out.exe")).configOffset, 0x800u);
 }
 
@@ -240,8 +242,22 @@ TEST(StubShapes, DefaultStubBesideTheProgram) {
 
 namespace {
 
-// mksfx.exe of the win32 tree, run under Wine, writes the same bytes as the native mksfx and
-// refuses with the same line.
+// A 16x16 icon of one 32-bit image: ICONDIR, one entry, BITMAPINFOHEADER (height doubled for
+// the mask), the pixels and the 1-bit mask.
+Bytes tinyIcon() {
+    Bytes ico = {0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0};
+    const uint32_t imageSize = 40 + 16 * 16 * 4 + 16 * 4;
+    for (uint32_t v : {imageSize, 22u}) for (int i = 0; i < 4; ++i) ico.push_back(uint8_t(v >> (8 * i)));
+    Bytes header = {40, 0, 0, 0, 16, 0, 0, 0, 32, 0, 0, 0, 1, 0, 32, 0};
+    header.resize(40, 0);
+    ico.insert(ico.end(), header.begin(), header.end());
+    for (int p = 0; p < 16 * 16; ++p) ico.insert(ico.end(), {uint8_t(p), 0x80, uint8_t(255 - p), 0xFF});
+    ico.resize(ico.size() + 16 * 4, 0);
+    return ico;
+}
+
+// mksfx.exe of the win32 tree, run under Wine, writes the same bytes as the native mksfx, from a
+// ZIP input, from a folder and with its own icon and version resource, and refuses with the same line.
 TEST(WindowsBuild, SameOutputAsTheNativeProgram) {
     std::string exe = *SFX_WIN32_BUILD_DIR ? std::string(SFX_WIN32_BUILD_DIR) + "/mksfx.exe" : std::string();
     if (exe.empty() || !fileExists(exe)) GTEST_SKIP() << "the win32 tree has not built mksfx.exe yet";
@@ -258,11 +274,34 @@ TEST(WindowsBuild, SameOutputAsTheNativeProgram) {
     ASSERT_EQ(windows.status, 0) << windows.out << windows.err;
     EXPECT_TRUE(readFile(dir / "native.exe") == readFile(dir / "windows.exe"));
 
+    // A folder packed by each: the same walk, names, times and zlib's bytes. A name outside
+    // ASCII, an empty folder, and a file past the whole-file buffer (it streams).
+    writeText(dir / "tree/caf\xC3\xA9/men\xC3\xBC.txt", "coffee\n");
+    writeFile(dir / "tree/data/big.log", Bytes(9u << 20, 'q'));
+    const std::string packOptions = " tree --stub stub.exe --folder . --info packed -o ";
+    CommandResult nativePack = runMksfx(packOptions + "native-pack.exe", dir.path());
+    ASSERT_EQ(nativePack.status, 0) << nativePack.err;
+    CommandResult windowsPack = run(wineRun + packOptions + "windows-pack.exe", dir.path());
+    ASSERT_EQ(windowsPack.status, 0) << windowsPack.out << windowsPack.err;
+    EXPECT_TRUE(readFile(dir / "native-pack.exe") == readFile(dir / "windows-pack.exe"));
+    EXPECT_EQ(run("unzip -tq windows-pack.exe", dir.path()).status, 0);
+
     writeText(dir / "text.zip", "not an archive");
     CommandResult refused = run(wineRun + " text.zip --stub stub.exe -o x.exe", dir.path());
     EXPECT_EQ(refused.status, 1);
     refused.err.erase(std::remove(refused.err.begin(), refused.err.end(), '\r'), refused.err.end());  // text-mode line ends
     EXPECT_EQ(refused.err, "mksfx: text.zip: not a ZIP archive (too short)\n");
+
+    // Branded: the same resource section from both (the real stub has one to rewrite).
+    if (realStubPath().empty()) return;
+    writeFile(dir / "tiny.ico", tinyIcon());
+    const std::string brandOptions = " tree --stub " + shellQuote(realStubPath()) + " --icon tiny.ico --version-info "
+                                     "'ProductName=Acme Tools,CompanyName=Acme\\, Inc.,FileVersion=3.1.4' -o ";
+    CommandResult nativeBrand = runMksfx(brandOptions + "native-brand.exe", dir.path());
+    ASSERT_EQ(nativeBrand.status, 0) << nativeBrand.err;
+    CommandResult windowsBrand = run(wineRun + brandOptions + "windows-brand.exe", dir.path());
+    ASSERT_EQ(windowsBrand.status, 0) << windowsBrand.out << windowsBrand.err;
+    EXPECT_TRUE(readFile(dir / "native-brand.exe") == readFile(dir / "windows-brand.exe"));
 }
 
 }  // namespace

@@ -25,6 +25,11 @@ void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.name; 
 
 const char* const kTreeZip = "(cd tree && zip -q -r ../in.zip .)";
 
+// An archive with one entry of the given Python name (and data), made by Python's zipfile, which
+// writes any name as it is given.
+#define ZIPFILE_ENTRY(name, data) \
+    "python3 -c \"import zipfile; zipfile.ZipFile('in.zip', 'w').writestr(zipfile.ZipInfo(" name "), " data ")\""
+
 const Refusal kRefusals[] = {
     {"not_a_zip", "sh", "echo 'just text' > in.zip", "", "in.zip", "not a ZIP archive"},
     {"empty_file", "sh", ": > in.zip", "", "in.zip", "not a ZIP archive"},
@@ -64,6 +69,26 @@ const Refusal kRefusals[] = {
      "--info $(printf 'i%.0s' $(seq 415))",
      "--folder, --message, --caption, --info", "1257 bytes"},
     {"output_is_the_input", "zip", kTreeZip, "-o ./in.zip", "./in.zip", "overwrite the input"},
+    // Entries the stub refuses at run time are refused at build time, with the entry's name and
+    // the reason; the unsafe names by the stub's own rule (IsSafeEntryName).
+    {"name_climbs_out", "python3", ZIPFILE_ENTRY("'docs/../../evil.txt'", "b'x'"), "", "in.zip",
+     "'docs/../../evil.txt': the self-extractor refuses names with a component of dots only"},
+    {"name_of_dots_and_spaces", "python3", ZIPFILE_ENTRY("'a/.. /b.txt'", "b'x'"), "", "in.zip", "component of dots only"},
+    {"name_with_drive", "python3", ZIPFILE_ENTRY("'C:/evil.txt'", "b'x'"), "", "in.zip", "'C:/evil.txt': the self-extractor refuses names with ':'"},
+    {"name_with_stream", "python3", ZIPFILE_ENTRY("'a.txt:hidden'", "b'x'"), "", "in.zip", "refuses names with ':'"},
+    {"name_of_a_network_path", "python3", ZIPFILE_ENTRY("'//server/share/x'", "b'x'"), "", "in.zip", "root or a network path"},
+    {"name_of_a_device", "python3", ZIPFILE_ENTRY("'docs/nul.txt'", "b'x'"), "", "in.zip", "'docs/nul.txt': the self-extractor refuses"},
+    {"name_with_control_byte", "python3", ZIPFILE_ENTRY("'a\\x01b.txt'", "b'x'"), "", "in.zip", "'a?b.txt': the self-extractor refuses names with control characters"},
+    {"name_windows_cannot_create", "python3", ZIPFILE_ENTRY("'what?.txt'", "b'x'"), "", "in.zip", "Windows does not allow '?'"},
+    {"empty_name", "python3", ZIPFILE_ENTRY("''", "b'x'"), "", "in.zip", "an entry has an empty name"},
+    {"folder_entry_with_data", "python3", ZIPFILE_ENTRY("'dir/'", "b'data'"), "", "in.zip",
+     "'dir/': a folder entry that holds 4 bytes of data"},
+    // Flag bit 0 set on a stored entry of 5 bytes: too short for the 12-byte encryption header.
+    {"encrypted_shorter_than_its_header", "python3",
+     "python3 -c \"import zipfile; zipfile.ZipFile('in.zip', 'w').writestr('a.txt', b'12345')\" && "
+     "python3 -c \"d = bytearray(open('in.zip', 'rb').read()); i = d.find(b'PK\\x01\\x02'); "
+     "d[6] |= 1; d[i + 8] |= 1; open('in.zip', 'wb').write(d)\"",
+     "", "in.zip", "'a.txt': encrypted, but shorter than its encryption header"},
 };
 
 class RefusalTest : public testing::TestWithParam<Refusal> {};

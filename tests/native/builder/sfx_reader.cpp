@@ -92,13 +92,17 @@ std::vector<CentralEntry> readCentralDirectory(const Bytes& b, size_t at, unsign
     for (unsigned i = 0; i < count; ++i) {
         if (le32(b, at) != 0x02014B50) throw std::runtime_error("no central header at " + std::to_string(at));
         CentralEntry c;
+        c.versionNeeded = le16(b, at + 6);
         c.flags = le16(b, at + 8);
         c.method = le16(b, at + 10);
+        c.modTime = le16(b, at + 12);
+        c.modDate = le16(b, at + 14);
         c.crc = le32(b, at + 16);
         c.compressedSize = le32(b, at + 20);
         c.uncompressedSize = le32(b, at + 24);
         size_t n = le16(b, at + 28), x = le16(b, at + 30), k = le16(b, at + 32);
         c.disk = le16(b, at + 34);
+        c.externalAttributes = le32(b, at + 38);
         c.localOffset = le32(b, at + 42);
         c.name.assign(b.begin() + long(at + 46), b.begin() + long(at + 46 + n));
         out.push_back(c);
@@ -116,3 +120,5 @@ std::vector<CentralEntry> readZipDirectory(const Bytes& zip, EndView* endOut) {
     }
     throw std::runtime_error("no end record");
 }
+
+size_t sectionTableAt(const Bytes& file) { return le32(file, 60) + 248; }

@@ -33,13 +33,16 @@ PeView readPeView(const Bytes& file);
 // The strings of the configuration block, split at its NULs.
 std::vector<std::string> configStrings(const Bytes& file, const HeaderView& header);
 
+// Where the section table starts (e_lfanew + 248): the default self-check covers the file from here.
+size_t sectionTableAt(const Bytes& file);
+
 // CRC-32 of file[from .. to) with the stubCrc field counted as zero (zlib's crc32).
 uint32_t crcWithFieldZeroed(const Bytes& file, size_t from, size_t to, size_t recordAt);
 
 struct CentralEntry {
     std::string name;
-    uint16_t flags, method, disk;
-    uint32_t crc, compressedSize, uncompressedSize, localOffset;
+    uint16_t flags, method, disk, modTime, modDate, versionNeeded;
+    uint32_t crc, compressedSize, uncompressedSize, localOffset, externalAttributes;
 };
 struct EndView {
     uint16_t thisDisk, directoryDisk, entriesHere, totalEntries, commentLength;

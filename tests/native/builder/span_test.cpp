@@ -207,10 +207,10 @@ TEST_P(SpanCommandTest, DiskFoldersLabelsAndA7zReadableSet) {
     // The self-extractor on disk 1.
     Bytes exe = readFile(dir / "set/disk1/Setup.EXE");
     HeaderView h = readHeaderRecord(exe);
-    EXPECT_EQ(h.flags, SFX_SPANNED | (spanExe ? SFX_SPAN_EXE : 0));
+    EXPECT_EQ(h.flags, SFX_SPANNED | SFX_CRC_FROM_SECTIONS | (spanExe ? SFX_SPAN_EXE : 0));
     EXPECT_EQ(h.endRecordOffset, 0u);
     EXPECT_EQ(h.completeMarker, 0xFFFF);
-    EXPECT_EQ(h.stubCrc, crcWithFieldZeroed(exe, 0, h.archiveOffset, h.at));
+    EXPECT_EQ(h.stubCrc, crcWithFieldZeroed(exe, sectionTableAt(exe), h.archiveOffset, h.at));
     EXPECT_EQ(configStrings(exe, h), (std::vector<std::string>{"", "", "", "", "hi"}));
     PeView pe = readPeView(exe);
     EXPECT_EQ(pe.sections.back().name, std::string("_brovik_", 8));

@@ -240,10 +240,23 @@ with tempfile.TemporaryDirectory() as tree:
                    cwd=tree, check=True)
 
 SELF_EXTRACTORS = ["basic", "only_end", "one", "two", "name200", "dates", "odd_but_safe", "long_path",
-                   "zip_e", "zip_e_stored", "7z_crypt", "zip_e_latin"] + list(UNSAFE)
+                   "zip_e", "zip_e_stored", "7z_crypt", "zip_e_latin"]
 for name in SELF_EXTRACTORS:
     subprocess.run([MKSFX, "--stub", STUB, os.path.join(OUT, name + ".zip"), "-o", os.path.join(OUT, name + ".exe")],
                    check=True)
+
+# mksfx refuses unsafe names (the stub's own rule), so each unsafe self-extractor is made from a
+# placeholder name of the same length, which is then overwritten in its local header and central
+# directory record; the self-check ends at the archive, so it still holds.
+for name, entry in UNSAFE.items():
+    placeholder = "q" * len(entry)
+    write_zip(name + "_placeholder.zip", [(placeholder, b"escaped", S, STAMP)])
+    exe = os.path.join(OUT, name + ".exe")
+    subprocess.run([MKSFX, "--stub", STUB, os.path.join(OUT, name + "_placeholder.zip"), "-o", exe], check=True)
+    data = open(exe, "rb").read()
+    archive = struct.unpack_from("<I", data, data.find(b"QKT\x01sfx\x02") + 12)[0]
+    assert data.count(placeholder.encode(), archive) == 2, name
+    save(name + ".exe", data[:archive] + data[archive:].replace(placeholder.encode(), entry.encode()))
 
 # A destination whose one.txt is a link to /dev/full: every write to it fails with "disk full".
 full_disk = os.path.join(OUT, "full_disk")

@@ -1,0 +1,55 @@
+#include "builder/entry_name.h"
+
+#include <cstring>
+
+#include "builder/utf8_text.h"
+#include "format/safe_name.h"
+#include "format/sfx_header.h"
+
+namespace {
+
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
+
+// Which part of the safe-name rule a refused name breaks, for the message. The decision is
+// IsSafeEntryName's; this only names the reason.
+std::string unsafeReason(const std::string& name) {
+    if (name.find(':') != std::string::npos) return "the self-extractor refuses names with ':' (a drive or a stream)";
+    for (unsigned char c : name)
+        if (c < 0x20) return "the self-extractor refuses names with control characters";
+    size_t start = isSeparator(name[0]) ? 1 : 0;
+    if (start < name.size() && isSeparator(name[start]))
+        return "the self-extractor refuses names that start at a root or a network path";
+    return "the self-extractor refuses names with a component of dots only or a device name (CON, NUL, COM1, ...)";
+}
+
+}  // namespace
+
+std::string entryNameProblem(const std::string& name) {
+    if (name.empty()) return "an entry has an empty name";
+    if (name.size() > SFX_NAME_MAX)
+        return "the name is " + std::to_string(name.size()) + " bytes, longer than " + std::to_string(SFX_NAME_MAX);
+    if (std::strlen(name.c_str()) != name.size() || !IsSafeEntryName(name.c_str())) return unsafeReason(name);
+    for (char c : name)
+        if (std::strchr("<>\"|?*", c)) return std::string("Windows does not allow '") + c + "' in names";
+    return "";
+}
+
+std::string packedNameProblem(const std::string& name) {
+    if (!isValidUtf8(name)) return "the name is not valid UTF-8";
+    if (name.find('\\') != std::string::npos) return "Windows reads '\\' in a name as a folder separator";
+    size_t start = 0;
+    while (start < name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        if (end > start && (name[end - 1] == '.' || name[end - 1] == ' '))
+            return "Windows drops the dot or space at the end of '" + name.substr(start, end - start) + "'";
+        start = end + 1;
+    }
+    return "";
+}
+
+bool needsUtf8Flag(const std::string& name) {
+    for (unsigned char c : name)
+        if (c >= 0x80) return true;
+    return false;
+}

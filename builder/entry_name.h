@@ -1,0 +1,19 @@
+// Whether the stub can write an entry of a given name: one place for the rules, used for the
+// entries of a ZIP input and for the names mksfx makes from files and folders. The safe-name
+// decision itself is the stub's own (format/safe_name.h); the rest are the stub's length limit
+// and what Windows refuses to create.
+#pragma once
+#include <string>
+
+// The reason the stub could not unzip an entry of this name, or "" when it can: empty, longer
+// than SFX_NAME_MAX bytes, refused by IsSafeEntryName, or holding a character Windows does not
+// allow in names (< > " | ? *).
+std::string entryNameProblem(const std::string& name);
+
+// The further rules of names mksfx makes from the files it packs: valid UTF-8, no '\' (Windows
+// reads it as a folder separator), no component ending in a dot or a space (Windows drops them,
+// so two names could become one). "" when the name passes.
+std::string packedNameProblem(const std::string& name);
+
+// True when the name holds a byte above 0x7F (it is then stored with flag bit 11, UTF-8).
+bool needsUtf8Flag(const std::string& name);
