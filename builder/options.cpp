@@ -33,7 +33,8 @@ uint64_t parseSpanSize(const std::string& text) {
     else if (!suffix.empty()) throw UsageError("--span: '" + text + "' is not a size (bytes, or a number with k, m or g)");
     if (digits == 0 || digits > 10) throw UsageError("--span: '" + text + "' is not a size (bytes, or a number with k, m or g)");
     uint64_t size = std::stoull(text.substr(0, digits)) * unit;
-    if (size == 0 || size > 0xFFFFFFFFu) throw UsageError("--span: the size must be between 1 byte and 4 GiB - 1");
+    // A disk's file is read with signed 32-bit positions, as the self-extractor reads itself.
+    if (size == 0 || size > 0x7FFFFFFFu) throw UsageError("--span: the size must be between 1 byte and 2 GiB - 1");
     return size;
 }
 
@@ -205,7 +206,8 @@ files that are not ZIP archives, ZIP64, archives spread over several disks, entr
 empty, longer than 200 bytes or refused by the self-extractor's safe-name rule, folder entries
 that hold data, compression methods other than stored and deflated, strong encryption, encrypted
 entries shorter than their 12-byte encryption header, local headers that disagree with the
-central directory, results over 4 GiB.
+central directory, results of 2 GiB or more (the self-extractor reads itself with signed 32-bit
+file positions).
 
 Spanned sets (--span): DIR must be empty or missing. mksfx writes folders DIR/disk1, DIR/disk2, ...,
 one per disk, each with a file 'label' holding the disk's volume label (PKBACK# 001, PKBACK# 002,

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
+#include <algorithm>
 
 #include "builder/build_error.h"
 #include "builder/crc32.h"
@@ -11,7 +13,13 @@ namespace {
 
 const uint32_t kBrovikCharacteristics = 0xE2000040;  // initialised data, discardable, executable, readable, writable
 const uint32_t kReserved44Value = 8;
-const uint32_t kFourGiB = 0xFFFFFFFF;
+// The stub seeks in its own file with _llseek, whose distance is a signed 32-bit number, and
+// starts from archiveOffset and endRecordOffset: a self-extractor must end below 2 GiB.
+const uint64_t kLargestSelfExtractor = 0x7FFFFFFF;
+// The loader maps only this much of the _brovik_ section: the stub reads its configuration and
+// archive from its file, never from memory, and a section mapped whole would put the archive's
+// size into the image (a self-extractor of 1.5 GB may not find that much address space).
+const uint64_t kMappedBrovikSize = 0x1000;
 const uint32_t kSectionTableFromPeOffset = 248;  // signature 4 + file header 20 + optional header 224
 
 uint32_t findHeaderRecord(const Bytes& stub, const std::string& name) {
@@ -64,10 +72,13 @@ OutputPlan finishImage(StubImage stub, const Bytes& config, const OutputPlan& ar
     const uint32_t configOffset = uint32_t(head.size());
     const uint64_t contentSize = config.size() + archive.size();
     const uint64_t rawSize = alignUp(contentSize, PE_FILE_ALIGNMENT);
-    if (configOffset + rawSize > kFourGiB) refuse(subject, "the self-extractor would exceed 4 GiB");
+    if (configOffset + rawSize > kLargestSelfExtractor)
+        refuse(subject, "the self-extractor would reach 2 GiB (" + std::to_string(configOffset + rawSize) +
+                            " bytes); it reads itself with signed 32-bit file positions");
     const uint32_t archiveOffset = configOffset + uint32_t(config.size());
 
-    appendSection(head, stub.pe, {"_brovik_", configOffset, uint32_t(rawSize), uint32_t(contentSize), kBrovikCharacteristics},
+    const uint32_t mappedSize = uint32_t(std::min(contentSize, kMappedBrovikSize));
+    appendSection(head, stub.pe, {"_brovik_", configOffset, uint32_t(rawSize), mappedSize, kBrovikCharacteristics},
                   subject);
     head.insert(head.end(), config.begin(), config.end());
 

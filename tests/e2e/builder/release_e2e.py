@@ -195,7 +195,7 @@ def signed_whole_image_crc_is_refused():
     mksfx(TREE, '-o', exe, '--whole-image-crc')
     sign(exe, signed)
     run = run_sfx(signed, ['ok=' + HEADER_CORRUPT])
-    assert run.status == 0 and run.exit_code == 0 and run.texts() == [HEADER_CORRUPT], run
+    assert run.status == 0 and run.exit_code == 2 and run.texts() == [HEADER_CORRUPT], run
     check = subprocess.run([sfxe2e.MKSFX, '--check', signed, '--quiet'], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     assert check.returncode == 1 and b'self-check CRC' in check.stderr, check
 

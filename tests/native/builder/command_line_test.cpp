@@ -64,8 +64,9 @@ TEST(CommandLine, UsageErrorsGoToStderrWithStatus2) {
         {"in.zip -o out.exe --disks d", "need --span SIZE"},
         {"in.zip -o out.exe --span-exe", "need --span SIZE"},
         {"in.zip -o out.exe --span 1.44m --disks d", "is not a size"},
-        {"in.zip -o out.exe --span 0 --disks d", "between 1 byte and 4 GiB"},
-        {"in.zip -o out.exe --span 4g --disks d", "between 1 byte and 4 GiB"},
+        {"in.zip -o out.exe --span 0 --disks d", "between 1 byte and 2 GiB"},
+        {"in.zip -o out.exe --span 2g --disks d", "between 1 byte and 2 GiB"},
+        {"in.zip -o out.exe --span 4g --disks d", "between 1 byte and 2 GiB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);

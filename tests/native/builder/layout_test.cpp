@@ -80,8 +80,9 @@ void checkSelfExtractor(const Bytes& out, const Bytes& stub, const Bytes& input,
     for (const SectionView& old : stubPe.sections)
         lastEnd = std::max<uint64_t>(lastEnd, alignUp(uint64_t(old.virtualAddress) + std::max(old.virtualSize, old.rawSize), pe.sectionAlignment));
     EXPECT_EQ(s.virtualAddress, lastEnd);
-    EXPECT_GE(s.virtualSize, h.endRecordOffset + 22 - h.configOffset);
-    EXPECT_LE(s.virtualSize, s.rawSize);
+    // The loader maps only the section's first page: the stub reads its archive from the file.
+    EXPECT_GE(s.rawSize, h.endRecordOffset + 22 - h.configOffset);
+    EXPECT_EQ(s.virtualSize, std::min<uint64_t>(0x1000, h.endRecordOffset + 22 - h.configOffset));
     EXPECT_EQ(pe.sizeOfImage, alignUp(uint64_t(s.virtualAddress) + s.virtualSize, pe.sectionAlignment));
     EXPECT_EQ(pe.checkSum, 0u);
 
@@ -308,21 +309,37 @@ TEST(WindowsBuild, SameOutputAsTheNativeProgram) {
 
 namespace {
 
-// The result may not pass 4 GiB: checked on the plan, before a byte is written.
-TEST(StubShapes, ResultOver4GiBIsRefused) {
+// The result must end below 2 GiB, where the stub's signed seeks still reach: checked on the
+// plan, before a byte is written. The _brovik_ section maps only its first page, whatever the
+// archive's size, so the image stays small.
+TEST(StubShapes, ResultOf2GiBIsRefused) {
     StubImage stub = prepareStub(makeFakeStub(), "stub.exe");
-    OutputPlan archive;
-    archive.addInput(0, 0xFFFFFFFFu - 0x700);  // never read: the plan is refused first
     HeaderValues values;
-    try {
-        finishImage(stub, Bytes(5, 0), archive, values, "big.zip");
-        ADD_FAILURE() << "a self-extractor over 4 GiB was accepted";
-    } catch (const BuildError& e) {
-        EXPECT_STREQ(e.what(), "big.zip: the self-extractor would exceed 4 GiB");
+    for (uint64_t size : {uint64_t(0x7FFFFFFFu), uint64_t(0xFFFFFFFFu) - 0x700}) {
+        OutputPlan archive;
+        archive.addInput(0, size);  // never read: the plan is refused first
+        try {
+            finishImage(stub, Bytes(5, 0), archive, values, "big.zip");
+            ADD_FAILURE() << "a self-extractor of " << size << " bytes was accepted";
+        } catch (const BuildError& e) {
+            EXPECT_NE(std::string(e.what()).find("big.zip: the self-extractor would reach 2 GiB"), std::string::npos)
+                << e.what();
+        }
     }
     OutputPlan fits;
-    fits.addInput(0, 0xF0000000u);
-    EXPECT_NO_THROW(finishImage(stub, Bytes(5, 0), fits, values, "big.zip"));
+    fits.addInput(0, 0x70000000u);
+    OutputPlan plan = finishImage(stub, Bytes(5, 0), fits, values, "big.zip");
+    Bytes head;   // the pieces made here, up to the archive's first byte
+    for (const Piece& piece : plan.pieces()) {
+        if (piece.fromInput) break;
+        head.insert(head.end(), piece.bytes.begin(), piece.bytes.end());
+    }
+    PeLayout pe = readPe(head, "big.exe", PeReading::Finished);
+    const PeSection& brovik = pe.sections.back();
+    EXPECT_EQ(brovik.name, "_brovik_");
+    EXPECT_EQ(brovik.virtualSize, 0x1000u);
+    EXPECT_GE(brovik.sizeOfRawData, 0x70000005u);
+    EXPECT_LT(pe.sizeOfImage, 0x100000u) << "the archive is not mapped";
 }
 
 }  // namespace
