@@ -152,3 +152,19 @@ def run_sfx(exe, boxes=(), args=(), cmdline=None, timeout=60, cwd=None, leave=()
             records = [json.loads(line) for line in lines if line.strip()]
         os.remove(log)
     return Run(done.returncode, records, done.stderr.decode(errors='replace'))
+
+
+def run_cases(cases, wanted=()):
+    """Runs the test functions named in wanted (all when empty), printing PASS or FAIL for each;
+    returns the process status: 1 when any failed."""
+    failed = 0
+    for case in cases:
+        if wanted and case.__name__ not in wanted:
+            continue
+        try:
+            case()
+            print('PASS', case.__name__)
+        except AssertionError as fault:
+            failed += 1
+            print('FAIL', case.__name__, fault)
+    return 1 if failed else 0

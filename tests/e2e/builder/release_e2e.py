@@ -206,17 +206,7 @@ CASES = [packed_folder_unzips_under_wine, encrypted_folder_unzips_with_its_passw
 
 def main(names):
     make_tree()
-    failed = 0
-    for case in CASES:
-        if names and case.__name__ not in names:
-            continue
-        try:
-            case()
-            print('PASS', case.__name__)
-        except AssertionError as error:
-            failed += 1
-            print('FAIL', case.__name__, error)
-    return 1 if failed else 0
+    return sfxe2e.run_cases(CASES, names)
 
 
 if __name__ == '__main__':

@@ -248,18 +248,7 @@ CASES = [good_file_reaches_the_dialog, info_switch_shows_the_info_text, flipped_
 
 
 def main():
-    wanted = sys.argv[1:]
-    failures = 0
-    for case in CASES:
-        if wanted and case.__name__ not in wanted:
-            continue
-        try:
-            case()
-            print('PASS', case.__name__)
-        except AssertionError as fault:
-            failures += 1
-            print('FAIL', case.__name__, fault)
-    return 1 if failures else 0
+    return sfxe2e.run_cases(CASES, sys.argv[1:])
 
 
 if __name__ == '__main__':
