@@ -1,11 +1,12 @@
-// Creates every missing folder of a wide output path, from the drive or network share down; for
-// a folder entry its last component too. The counterpart of CreateFolders for the names that only
-// the wide calls can spell.
+// Creates every missing folder of a wide output path: the destination folder and its ancestors
+// through CreateFolders, as for any entry (they are ANSI, typed or configured), then the folders
+// of the entry's name with the wide calls; for a folder entry its last component too.
 #include "archive/entry_names.h"
 #include "archive/record_walker.h"
 #include "base/bytes.h"
 #include "base/catalogue.h"
 #include "base/errors.h"
+#include "base/paths.h"
 #include "base/shared_state.h"
 #include "base/wide_files.h"
 #include "base/wide_text.h"
@@ -18,80 +19,51 @@ void ForgetKnownWideFolders() {
     KnownWideFolder[0] = 0;
 }
 
-static bool IsWideSeparator(WCHAR c) { return c == '\\' || c == '/'; }
-
-static uint32_t WideLength(const WCHAR* text) {
-    uint32_t n = 0;
-    while (text[n] != 0) n++;
-    return n;
-}
-
 // True when folder is KnownWideFolder or one of its ancestors (compared exactly).
-static bool IsKnownWideFolder(const WCHAR* folder) {
-    uint32_t length = WideLength(folder);
+static bool IsKnownWideFolder(const WCHAR* folder, uint32_t length) {
     return BytesEqual(folder, KnownWideFolder, length * sizeof(WCHAR)) &&
            (KnownWideFolder[length] == 0 || KnownWideFolder[length] == '\\');
 }
 
-// Where folder creation starts: after "\\server\share\", else after a leading separator, else at
-// the first character.
-static WCHAR* FirstFolderPosition(WCHAR* path) {
-    WCHAR* p = path;
-    if (p[0] == '\\' && p[1] == '\\') {
-        p += 2;
-        while (*p != 0 && !IsWideSeparator(*p)) p++;   // server
-        if (*p != 0) p++;
-        while (*p != 0 && !IsWideSeparator(*p)) p++;   // share
-    }
-    if (IsWideSeparator(*p)) p++;
-    return p;
-}
-
-// The first character after the last separator (a leading one does not count), as FileNamePart.
-static WCHAR* WideFileNamePart(WCHAR* path) {
-    for (uint32_t i = WideLength(path); i > 1; --i)
-        if (IsWideSeparator(path[i - 1])) return path + i;
-    return path;
-}
-
-[[noreturn]] static void RefuseFolder(const WCHAR* folder) {
-    char shown[PATH_BUFFER];
-    ShowableText(folder, shown, sizeof shown);
-    wsprintfA(MessageBuffer, CatalogueText(MSG_CANNOT_CREATE_FOLDER), shown);
+[[noreturn]] static void Refuse(int message, const char* name) {
+    wsprintfA(MessageBuffer, CatalogueText(message), name);
     FatalError(MessageBuffer);
 }
 
-// Entry assumptions: WideOutputPath holds the entry's path; a folder entry's ends in '\'.
+// CreateFolders on OutputPath naming the destination folder alone ("dest\"), then OutputPath as
+// it was. A destination that leaves no room for the separator leaves none for any name either.
+static void CreateDestinationFolders() {
+    uint32_t length = TextLength(DestinationFolder);
+    if (length + 2 > sizeof OutputPath) Refuse(MSG_PATH_TOO_LONG, CurrentFileName);
+    CopyText(OutputPath, DestinationFolder, sizeof OutputPath);
+    if (length != 0) AppendSeparator(OutputPath);
+    CreateFolders();
+    ShowableText(WideOutputPath, OutputPath, sizeof OutputPath);
+}
+
+// Entry assumptions: WideOutputPath holds the entry's path (its name from WideNameStart on, with
+//   '\' separators); a folder entry's ends in '\'.
 // On return: every folder of the path exists (for a file entry all but the file name).
 void CreateWideFolders() {
+    CreateDestinationFolders();
     WCHAR path[WIDE_PATH_BUFFER];
     CopyBytes(path, WideOutputPath, sizeof path);
-
-    bool driveKnown = KnownWideFolder[1] == ':' && KnownWideFolder[0] == path[0];
-    if (path[0] != 0 && path[1] == ':' && !driveKnown && !DriveIsValid(DestinationFolder)) {
-        char drive[2] = { DestinationFolder[0], 0 };
-        wsprintfA(MessageBuffer, CatalogueText(MSG_INVALID_DRIVE), drive);
-        FatalError(MessageBuffer);
-    }
-
-    WCHAR* position = FirstFolderPosition(path);
-    WCHAR* end = WideFileNamePart(path);
-    while (position < end) {
-        WCHAR* cut = position;
-        while (*cut != 0 && !IsWideSeparator(*cut)) cut++;
-        WCHAR separator = *cut;
-        *cut = 0;
-        bool bareDrive = path[1] == ':' && path[2] == 0;
+    uint32_t end = 0;
+    for (uint32_t i = WideNameStart; path[i] != 0; i++) {
+        if (path[i] != '\\') continue;
+        end = i;
+        path[i] = 0;
         // An empty component (a doubled separator) names no folder of its own.
-        if (cut != position && !bareDrive && !IsKnownWideFolder(path) &&
-            WideFiles.fileAttributes(path) == INVALID_FILE_ATTRIBUTES && !WideFiles.createDirectory(path, 0))
-            RefuseFolder(path);
-        if (separator == 0) break;
-        *cut = '\\';
-        position = cut + 1;
+        if (path[i - 1] != 0 && !IsKnownWideFolder(path, i) && WideFiles.fileAttributes(path) == INVALID_FILE_ATTRIBUTES &&
+            !WideFiles.createDirectory(path, 0)) {
+            char shown[PATH_BUFFER];
+            ShowableText(path, shown, sizeof shown);
+            Refuse(MSG_CANNOT_CREATE_FOLDER, shown);
+        }
+        path[i] = '\\';
     }
-    if (end > path) {
-        end[-1] = 0;   // the folder without its final separator
+    if (end != 0) {
+        path[end] = 0;   // the folder without its final separator
         CopyBytes(KnownWideFolder, path, sizeof KnownWideFolder);
     }
 }

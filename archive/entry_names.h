@@ -20,9 +20,11 @@ static_assert(PATH_BUFFER + 1 + ENTRY_NAME_UNITS <= WIDE_PATH_BUFFER, "the wide 
 extern DecidedEntryName EntryUnicodeName;
 extern bool EntryNameIsUnicode;
 // Set by PrepareOutputPath: the entry is created with the wide calls at WideOutputPath, and
-// OutputPath holds that path only as it can be shown.
+// OutputPath holds that path only as it can be shown. The entry's name begins at
+// WideOutputPath[WideNameStart], after the destination folder and its separator.
 extern bool OutputPathIsWide;
 extern WCHAR WideOutputPath[WIDE_PATH_BUFFER];
+extern uint32_t WideNameStart;
 
 // Reads the entry's stored name (length bytes) into EntryName and its extra field, decides which
 // name counts and sets CurrentFileName to it as it can be shown. Refuses, before anything is

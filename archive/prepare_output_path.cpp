@@ -14,6 +14,7 @@
 
 bool OutputPathIsWide;
 WCHAR WideOutputPath[WIDE_PATH_BUFFER];
+uint32_t WideNameStart;
 
 // The ANSI form of a name may take twice its units in bytes (double-byte code pages).
 enum { ANSI_NAME_BUFFER = 2 * ENTRY_NAME_UNITS };
@@ -36,6 +37,7 @@ static bool BuildWidePath() {
         n = (uint32_t)units - 1;
         if (!IsWideSeparator(WideOutputPath[n - 1])) WideOutputPath[n++] = '\\';
     }
+    WideNameStart = n;
     const uint16_t* name = EntryUnicodeName.wide;
     if (IsWideSeparator(*name)) name++;
     for (; *name != 0; name++) WideOutputPath[n++] = *name == '/' ? '\\' : *name;

@@ -17,16 +17,10 @@ bool EntryNameIsUnicode;
 // The current local header's extra field, read whole when bit 11 is clear (a 16-bit length).
 static uint8_t ExtraField[0xFFFF];
 
-// Format notes: like the skip it replaces, the read goes on at the start of the next disk's file
-// when the extra field is cut by the end of a disk; in a single archive a cut extra field is a
-// read error of the name.
+// Format notes: like the name before it, an extra field cut by the end of a disk is a read error
+// of the name; no disk change is tried.
 static void ReadExtraField(uint16_t length) {
-    UINT got = _lread(ArchiveFile, ExtraField, length);
-    if (got == length) return;
-    if (!SpannedSet) ReadError(READ_NAME);
-    if (got == (UINT)HFILE_ERROR) got = 0;
-    ChangeDisk((uint16_t)(CurrentDisk + 1), SpanFilesAreExe);
-    if (!ReadExact(ExtraField + got, length - got)) ReadError(READ_NAME);
+    if (!ReadExact(ExtraField, length)) ReadError(READ_NAME);
 }
 
 // CRC-32 of the stored name, for the Unicode Path field's check. The CRC register belongs to the

@@ -276,6 +276,7 @@ UTF8_NAMES = [
     ("😀 grin.txt", b"outside the BMP"),
     ("2023／01.txt", b"a fullwidth solidus is a character of the name"),
     ("ｆｕｌｌｗｉｄｔｈ.txt", b"no best fit makes this fullwidth.txt"),
+    ("Ελληνικά/δεύτερο.txt", b"back in the first folder"),
 ]
 write_zip("utf8_names.zip", [(n, d, S, STAMP) for n, d in UTF8_NAMES])
 write_zip("latin_names.zip", [(n, d, S, STAMP) for n, d in UTF8_NAMES[:3]])

@@ -21,6 +21,7 @@ const char kUtf8Tree[] =
     "naïve résumé/note.txt\n"
     "Ελληνικά/\n"
     "Ελληνικά/αρχείο.txt\n"
+    "Ελληνικά/δεύτερο.txt\n"
     "Кириллица/\n"
     "Кириллица/файл.txt\n"
     "日本語/\n"
@@ -37,6 +38,7 @@ const std::pair<const char*, const char*> kUtf8Files[] = {
     {"😀 grin.txt", "outside the BMP"},
     {"2023／01.txt", "a fullwidth solidus is a character of the name"},
     {"ｆｕｌｌｗｉｄｔｈ.txt", "no best fit makes this fullwidth.txt"},
+    {"Ελληνικά/δεύτερο.txt", "back in the first folder"},
 };
 
 TEST_F(UnicodeNames, ComeOutWithTheirRealNames) {
@@ -44,6 +46,12 @@ TEST_F(UnicodeNames, ComeOutWithTheirRealNames) {
     EXPECT_EQ(0, Extract("utf8_names.exe"));
     EXPECT_EQ(kUtf8Tree, ListTreeUtf8(destination_));
     for (const auto& file : kUtf8Files) EXPECT_EQ(file.second, ReadFileBytesUtf8(destination_, file.first)) << file.first;
+
+    // A second run of the same process, its folders gone meanwhile, makes them again (the last
+    // entry went back to the first entry's folder).
+    RemoveFolderTree(destination_);
+    EXPECT_EQ(0, Extract("utf8_names.exe"));
+    EXPECT_EQ(kUtf8Tree, ListTreeUtf8(destination_));
 }
 
 // Stored code-page bytes named by a Unicode Path field whose CRC and version fit; the stored bytes,
@@ -76,6 +84,7 @@ TEST_F(UnicodeNames, BoxesShowNamesAsTheCodePageCan) {
         {" grin.txt already exists.  Overwrite file?", IDNO, true},   // '?' for the pair
         question("2023?01.txt"),
         question("?????????.txt"),
+        question("????????\\???????.txt"),
     }));
 
     EXPECT_EQ(2, Extract("hostile_07.zip", {ErrorBox("Unsafe file name ..?escaped.txt in Zip file - unzip operation cancelled.")}))
