@@ -54,7 +54,7 @@ void CreateWideFolders() {
         end = i;
         path[i] = 0;
         // An empty component (a doubled separator) names no folder of its own.
-        if (path[i - 1] != 0 && !IsKnownWideFolder(path, i) && WideFiles.fileAttributes(path) == INVALID_FILE_ATTRIBUTES &&
+        if (path[i - 1] != '\\' && !IsKnownWideFolder(path, i) && WideFiles.fileAttributes(path) == INVALID_FILE_ATTRIBUTES &&
             !WideFiles.createDirectory(path, 0)) {
             char shown[PATH_BUFFER];
             ShowableText(path, shown, sizeof shown);

@@ -5,9 +5,11 @@
 // table-tested natively in tests/native/logic/entry_name_test.cpp.
 #include "extraction_test.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "base/wide_files.h"
+#include "tests/win32/archive/test_run_hooks.h"
 
 namespace {
 
@@ -72,6 +74,11 @@ TEST_F(UnicodeNames, UnicodePathFieldNamesTheEntryWhenItFits) {
 // never as a look-alike.
 TEST_F(UnicodeNames, BoxesShowNamesAsTheCodePageCan) {
     ASSERT_EQ(0, Extract("utf8_names.exe"));
+    // The status line ("Unzipping NAME") shows the name from the same text.
+    const std::vector<std::string>& started = runhooks::Seen.entriesStarted;
+    for (const char* shown : {"caf\xe9.txt", "????????\\??????.txt", "???\\????.txt"})
+        EXPECT_NE(started.end(), std::find(started.begin(), started.end(), Out(shown))) << shown;
+
     auto question = [this](const std::string& shown) {
         return winetest::ExpectedBox{"File " + Out(shown) + " already exists.  Overwrite file?", IDNO};
     };
