@@ -1,5 +1,6 @@
 // The question before an existing file is replaced.
 #include "archive/entry_extractor.h"
+#include "archive/entry_names.h"
 #include "archive/record_walker.h"
 #include "archive/run_hooks.h"
 #include "base/bytes.h"
@@ -11,7 +12,7 @@
 
 // True to write the file, false to skip the entry; Cancel ends the run with RECOVERY_CANCEL.
 bool ConfirmOverwrite() {
-    if (OverwriteWithoutPrompt || !PathExists(OutputPath)) return true;
+    if (OverwriteWithoutPrompt || !OutputPathExists()) return true;
     ReportQuestionComing();
     CopyText(CurrentFileName, OutputPath, sizeof CurrentFileName);
     wsprintfA(MessageBuffer, CatalogueText(MSG_OVERWRITE_QUESTION), CurrentFileName);

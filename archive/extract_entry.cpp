@@ -2,6 +2,7 @@
 // the ByteSource and the OutputSink, stamps the file and compares its CRC.
 #include "archive/archive_input.h"
 #include "archive/entry_extractor.h"
+#include "archive/entry_names.h"
 #include "archive/record_walker.h"
 #include "archive/run_hooks.h"
 #include "codec/crc32.h"
@@ -15,7 +16,7 @@ HFILE OutputFile;
 
 void CreateOutputFile() {
     CopyText(CurrentFileName, OutputPath, sizeof CurrentFileName);
-    HFILE file = _lcreat(CurrentFileName, 0);
+    HFILE file = CreateOutputFileNamed(CurrentFileName);
     if (file == HFILE_ERROR) {
         wsprintfA(MessageBuffer, CatalogueText(MSG_CANNOT_CREATE_FILE), CurrentFileName);
         FatalError(MessageBuffer);

@@ -2,11 +2,10 @@
 // folders of a folder entry or the whole extraction of a file entry, and the data descriptor.
 #include "archive/archive_input.h"
 #include "archive/entry_extractor.h"
+#include "archive/entry_names.h"
 #include "archive/record_walker.h"
-#include "base/bytes.h"
 #include "base/catalogue.h"
 #include "base/errors.h"
-#include "format/safe_name.h"
 #include "format/sfx_header.h"
 #include "base/shared_state.h"
 
@@ -17,17 +16,9 @@ static void ReadLocalHeaderRecord() {
     if (!ReadExact(&LocalHeader, sizeof LocalHeader)) ReadError(READ_LOCAL_HEADER_NEXT_DISK);
 }
 
-// Refuses, before any folder or file is made for it, an entry name that could land outside the
-// destination folder or on a device. A NUL inside the stored name counts as a control character.
-static void RefuseUnsafeName(uint16_t length) {
-    if (TextLength(EntryName) == length && IsSafeEntryName(EntryName)) return;
-    wsprintfA(MessageBuffer, CatalogueText(MSG_UNSAFE_NAME), EntryName);
-    FatalError(MessageBuffer);
-}
-
 static void ExtractFileEntry() {
-    JoinOutputPath();
-    CreateFolders();
+    PrepareOutputPath();
+    CreateEntryFolders();
     if (!ConfirmOverwrite()) {
         // The existing file stays; the whole data, encryption header included, is passed over.
         SkipForward(LocalHeader.compressedSize);
@@ -42,7 +33,8 @@ static void ExtractFileEntry() {
 // On return: ArchiveFile stands after the entry's data and its data descriptor, if any.
 // Format notes: the local header's sizes and CRC are the only ones used; a data descriptor
 //   (flag bit 3) is skipped unread. A folder entry is a name ending in '/' or '\'; its data
-//   is skipped only when its uncompressed size is 0.
+//   is skipped only when its uncompressed size is 0. The name that counts may be UTF-8 (bit 11,
+//   or a Unicode Path extra field): see TakeEntryName.
 void ReadLocalHeader() {
     ReadLocalHeaderRecord();
     EntryEncrypted = (LocalHeader.flags & FLAG_ENCRYPTED) != 0;
@@ -54,15 +46,10 @@ void ReadLocalHeader() {
     if (length > SFX_NAME_MAX) FatalError(CatalogueText(MSG_NAME_TOO_LONG));
     // A nameless entry has no output path and no last character to tell a folder by.
     if (length == 0) FatalError(CatalogueText(MSG_INVALID_HEADER));
-    ReadName(length, EntryName);
-    SkipForward(LocalHeader.extraLength);
-
-    CopyText(CurrentFileName, EntryName, sizeof CurrentFileName);
-    RefuseUnsafeName(length);
-    char last = EntryName[length - 1];
-    if (last == '/' || last == '\\') {
-        JoinOutputPath();
-        CreateFolders();
+    TakeEntryName(length);
+    if (EntryIsFolder()) {
+        PrepareOutputPath();
+        CreateEntryFolders();
         if (LocalHeader.uncompressedSize == 0 && LocalHeader.compressedSize > 0)
             SkipForward(LocalHeader.compressedSize);
     } else {

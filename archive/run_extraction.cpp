@@ -3,6 +3,7 @@
 // program.
 #include "archive/archive_input.h"
 #include "archive/entry_extractor.h"
+#include "archive/entry_names.h"
 #include "archive/record_walker.h"
 #include "archive/run_hooks.h"
 #include "base/catalogue.h"
@@ -41,6 +42,7 @@ RunResult RunExtraction() {
     if (code == RECOVERY_ARMED) {
         SetCursor(WaitCursor);
         ForgetKnownFolders();
+        ForgetKnownWideFolders();
         if (SpannedSet) ChangeDisk(1, SpanFilesAreExe);
         // A set whose disks carry ".ZIP" files starts at the first byte of disk 1's file.
         if (!SpannedSet || SpanFilesAreExe) {

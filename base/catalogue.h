@@ -41,6 +41,7 @@ enum MessageNumber {
     // Slots that the original numbering leaves free, used for this product's own texts.
     MSG_UNSAFE_NAME = 12,    // "Unsafe file name %s in Zip file - unzip operation cancelled."
     MSG_PATH_TOO_LONG = 14,  // "Path too long for %s - unzip operation cancelled."
+    MSG_NAME_NOT_SUPPORTED = 15,  // "File name %s cannot be used on this version of Windows - ..."
 };
 
 // The unpacked block (5619 bytes), 0 before UnpackResources.

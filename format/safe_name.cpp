@@ -1,59 +1,112 @@
-// The one decision whether an entry name may be written below the destination folder.
+// The one decision whether an entry name may be written below the destination folder, on the
+// stored bytes of a name and on the UTF-16 characters of a name decoded from UTF-8.
 #include "format/safe_name.h"
-#include "format/path_separator.h"
 
-static char UpperCase(char c) { return c >= 'a' && c <= 'z' ? (char)(c - 'a' + 'A') : c; }
+namespace {
 
-// True when the length characters at text equal word (upper case) without regard to case.
-static bool EqualsWord(const char* text, int length, const char* word) {
-    int i = 0;
+
+// A UTF-16 unit is looked at as the ASCII character it may pass for. The look-alikes are the
+// characters that the best-fit tables of the Windows code pages (ANSI and OEM) turn into one of
+// the four characters that shape a path; the superscript digits are read as digits in device
+// names by Windows itself.
+struct LookAlike {
+    uint16_t character;
+    char plain;
+};
+const LookAlike LookAlikes[] = {
+    {0x00B4, '/'},    // acute accent (best fit on 1253)
+    {0x2044, '/'},    // fraction slash
+    {0x2215, '/'},    // division slash
+    {0xFF0F, '/'},    // fullwidth solidus
+    {0x00A5, '\\'},   // yen sign (0x5C on 932)
+    {0x20A9, '\\'},   // won sign (0x5C on 949)
+    {0x2216, '\\'},   // set minus
+    {0xFF3C, '\\'},   // fullwidth reverse solidus
+    {0x0589, ':'},    // Armenian full stop
+    {0x2236, ':'},    // ratio
+    {0xFF1A, ':'},    // fullwidth colon
+    {0x2026, '.'},    // horizontal ellipsis (best fit on the OEM pages)
+    {0xFF0E, '.'},    // fullwidth full stop
+    {0x00B9, '1'},    // superscript one
+    {0x00B2, '2'},    // superscript two
+    {0x00B3, '3'},    // superscript three
+};
+
+unsigned RuleCharacter(uint16_t c) {
+    for (const LookAlike& look : LookAlikes)
+        if (look.character == c) return (unsigned char)look.plain;
+    return c;
+}
+
+// The name the rule reads: stored bytes, or UTF-16 units read through RuleCharacter. One body of
+// code serves both (the stub carries it once).
+struct RuleText {
+    const void* text;
+    bool wide;
+    unsigned At(uint32_t i) const {
+        return wide ? RuleCharacter(static_cast<const uint16_t*>(text)[i]) : (unsigned char)static_cast<const char*>(text)[i];
+    }
+};
+
+bool IsSeparatorCharacter(unsigned c) { return c == '\\' || c == '/'; }
+
+unsigned UpperCase(unsigned c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+
+// True when the length characters at start equal word (upper case) without regard to case.
+bool EqualsWord(const RuleText& name, uint32_t start, uint32_t length, const char* word) {
+    uint32_t i = 0;
     for (; i < length && word[i] != 0; i++)
-        if (UpperCase(text[i]) != word[i]) return false;
+        if (UpperCase(name.At(start + i)) != (unsigned char)word[i]) return false;
     return i == length && word[i] == 0;
 }
 
 // Devices that Windows opens in place of a file of that name, in any folder.
-static const char* const DeviceNames[] = { "CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$" };
+const char* const DeviceNames[] = { "CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$" };
 
 // True when the component [start, end) names a reserved device. Windows looks only at the part
 // before the first '.' with trailing spaces dropped: "con", "NUL.txt" and "COM1 .log" all open
 // the device.
-static bool IsDeviceName(const char* start, const char* end) {
-    const char* stem = start;
-    while (stem < end && *stem != '.') stem++;
-    while (stem > start && stem[-1] == ' ') stem--;
-    int length = (int)(stem - start);
+bool IsDeviceName(const RuleText& name, uint32_t start, uint32_t end) {
+    uint32_t stem = start;
+    while (stem < end && name.At(stem) != '.') stem++;
+    while (stem > start && name.At(stem - 1) == ' ') stem--;
+    uint32_t length = stem - start;
     for (const char* device : DeviceNames)
-        if (EqualsWord(start, length, device)) return true;
-    return length == 4 && start[3] >= '1' && start[3] <= '9' &&
-           (EqualsWord(start, 3, "COM") || EqualsWord(start, 3, "LPT"));
+        if (EqualsWord(name, start, length, device)) return true;
+    return length == 4 && name.At(start + 3) >= '1' && name.At(start + 3) <= '9' &&
+           (EqualsWord(name, start, 3, "COM") || EqualsWord(name, start, 3, "LPT"));
 }
 
 // A component made only of dots and spaces: Windows reads "..", ".. " and "..." alike as the
 // parent folder. An empty component (the end of a folder entry's name, or a doubled separator)
 // adds nothing to the path and is allowed.
-static bool IsDotsAndSpaces(const char* start, const char* end) {
+bool IsDotsAndSpaces(const RuleText& name, uint32_t start, uint32_t end) {
     if (start == end) return false;
-    for (const char* p = start; p < end; p++)
-        if (*p != '.' && *p != ' ') return false;
+    for (uint32_t i = start; i < end; i++)
+        if (name.At(i) != '.' && name.At(i) != ' ') return false;
     return true;
 }
 
 // After at most one leading separator is dropped, a name is refused when it still starts with a
 // separator (a root or a network path), holds a ':' (a drive letter or an alternate data stream)
 // or a control character, or has a component of dots and spaces only or naming a device.
-bool IsSafeEntryName(const char* name) {
-    if (IsSeparator(*name)) name++;
-    if (IsSeparator(*name)) return false;
-    const char* start = name;
-    for (const char* p = name;; p++) {
-        char c = *p;
-        if (c == 0 || IsSeparator(c)) {
-            if (IsDotsAndSpaces(start, p) || IsDeviceName(start, p)) return false;
+bool IsSafe(const RuleText& name) {
+    uint32_t start = IsSeparatorCharacter(name.At(0)) ? 1 : 0;
+    if (IsSeparatorCharacter(name.At(start))) return false;
+    for (uint32_t i = start;; i++) {
+        unsigned c = name.At(i);
+        if (c == 0 || IsSeparatorCharacter(c)) {
+            if (IsDotsAndSpaces(name, start, i) || IsDeviceName(name, start, i)) return false;
             if (c == 0) return true;
-            start = p + 1;
-        } else if ((unsigned char)c < 0x20 || c == ':') {
+            start = i + 1;
+        } else if (c < 0x20 || c == ':') {
             return false;
         }
     }
 }
+
+}  // namespace
+
+bool IsSafeEntryName(const char* name) { return IsSafe(RuleText{name, false}); }
+
+bool IsSafeEntryName(const uint16_t* name) { return IsSafe(RuleText{name, true}); }

@@ -33,6 +33,7 @@ enum : uint16_t {
     FLAG_DATA_DESCRIPTOR = 0x0008,
     FLAG_PATCHED_DATA = 0x0020,
     FLAG_STRONG_ENCRYPTION = 0x0040,
+    FLAG_UTF8_NAME = 0x0800,            // the name (and comment) are UTF-8
     FLAG_MASKED_DIRECTORY = 0x2000,
 };
 

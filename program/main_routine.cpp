@@ -20,6 +20,7 @@
 #include "program/self_checks.h"
 #include "base/own_header.h"
 #include "base/shared_state.h"
+#include "base/wide_files.h"
 #include "ui/main_dialog.h"
 #include "ui/meter.h"
 #include "ui/password_dialog.h"
@@ -210,8 +211,8 @@ static ProcessResult ResultOfRecovery(int code) {
     return code == RECOVERY_STOP ? PROCESS_CANCELLED : PROCESS_FAILED;
 }
 
-// PrepareProcess: the fonts and cursors, the current folder, the error mode, the shell's
-// functions, the text blocks and the own file's path, and the system's version; false (after a box from the plain data)
+// PrepareProcess: the fonts and cursors, the current folder, the error mode, the shell's and the
+// wide file functions, the text blocks and the own file's path, and the system's version; false (after a box from the plain data)
 // when the text blocks cannot be had.
 static bool PrepareProcess(HINSTANCE instance, DWORD* version) {
     CreateFarEastFont();
@@ -222,6 +223,7 @@ static bool PrepareProcess(HINSTANCE instance, DWORD* version) {
     SetErrorMode(STARTUP_MEANS_NO_CRITICAL_BOXES);
     *version = GetVersion();
     LoadShellFunctions();
+    LoadWideFileCalls();
     Caption = AllocateLockedBlock(CAPTION_SIZE);
     InfoText = AllocateLockedBlock(INFO_TEXT_SIZE);
     MessageBuffer = AllocateLockedBlock(MESSAGE_BUFFER_SIZE);

@@ -14,3 +14,7 @@ clang++ -std=c++17 -O1 -g -I"$root" -fsanitize=address,undefined "$root"/codec/*
   "$root/tests/native/codec/zlib_raw.cpp" -lz -o "$out/inflate_fuzz_replay"
 "$out/inflate_fuzz_replay" --write-seeds "$out/corpus"
 echo "run: $out/inflate_fuzz -max_len=4096 -max_total_time=1800 $out/corpus"
+# The entry-name decision (format/entry_name.cpp).
+clang++ "${flags[@]}" "$root/format/entry_name.cpp" "$root/format/safe_name.cpp" \
+  "$root/tests/fuzz/entry_name_fuzz_target.cpp" -o "$out/entry_name_fuzz"
+echo "run: $out/entry_name_fuzz -max_len=600 -max_total_time=600"

@@ -2,6 +2,9 @@
 // refused before anything is created) runs under Wine in tests/win32/archive/safe_names_test.cpp.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "exact_text.h"
 #include "format/safe_name.h"
 
@@ -99,5 +102,62 @@ TEST_P(SafeEntryName, Decides) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, SafeEntryName, testing::ValuesIn(NameCases));
+
+// The rule on UTF-16 text, from a heap block of exactly its length and NUL.
+bool IsSafeWide(const std::u16string& name) {
+    std::unique_ptr<uint16_t[]> exact(new uint16_t[name.size() + 1]);
+    std::copy(name.begin(), name.end(), exact.get());
+    exact[name.size()] = 0;
+    return IsSafeEntryName(exact.get());
+}
+
+// The rule on UTF-16 text decides every case of the table alike, each byte taken as the code
+// point of the same value (none of the table's bytes is a look-alike).
+class SafeWideEntryName : public testing::TestWithParam<NameCase> {};
+
+TEST_P(SafeWideEntryName, DecidesAsOnBytes) {
+    const NameCase& c = GetParam();
+    std::u16string wide;
+    for (const char* p = c.name; *p; p++) wide += (char16_t)(unsigned char)*p;
+    EXPECT_EQ(c.safe, IsSafeWide(wide)) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SafeWideEntryName, testing::ValuesIn(NameCases));
+
+// Each look-alike makes a name unsafe where the character it passes for would, and is an
+// ordinary character elsewhere. Templates: '#' stands for the character.
+struct LookAlike {
+    char16_t character;
+    char plain;
+};
+
+const LookAlike LookAlikes[] = {
+    {u'\u00B4', '/'},  {u'\u2044', '/'},  {u'\u2215', '/'}, {u'\uFF0F', '/'},
+    {u'\u00A5', '\\'}, {u'\u20A9', '\\'}, {u'\u2216', '\\'}, {u'\uFF3C', '\\'},
+    {u'\u0589', ':'},  {u'\u2236', ':'},  {u'\uFF1A', ':'},
+    {u'\u2026', '.'},  {u'\uFF0E', '.'},
+    {u'\u00B9', '1'},  {u'\u00B2', '2'},  {u'\u00B3', '3'},
+};
+
+std::u16string Fill(const char* pattern, char16_t character) {
+    std::u16string name;
+    for (const char* p = pattern; *p; p++) name += *p == '#' ? character : (char16_t)*p;
+    return name;
+}
+
+TEST(SafeWideEntryName, LookAlikesCountAsWhatTheyPassFor) {
+    const char* const templates[] = {"..#escaped.txt", "C#escaped.txt", "##/escaped.txt", "sub/com#.txt", "a#b.txt", "#"};
+    for (const LookAlike& look : LookAlikes) {
+        bool refusedSomewhere = false;
+        for (const char* pattern : templates) {
+            ASSERT_TRUE(IsSafeWide(Fill(pattern, u'x'))) << pattern;
+            bool plainSafe = IsSafeWide(Fill(pattern, (char16_t)look.plain));
+            EXPECT_EQ(plainSafe, IsSafeWide(Fill(pattern, look.character)))
+                << std::hex << (int)look.character << " in " << pattern;
+            refusedSomewhere |= !plainSafe;
+        }
+        EXPECT_TRUE(refusedSomewhere) << look.plain;
+    }
+}
 
 }  // namespace

@@ -53,6 +53,7 @@ const std::map<int, std::string> kFixedTexts = {
     {MSG_UNSAFE_NAME, "Unsafe file name %s in Zip file - unzip operation cancelled."},
     {MSG_UNZIP_ABORTED, "Unzip Aborted"},
     {MSG_PATH_TOO_LONG, "Path too long for %s - unzip operation cancelled."},
+    {MSG_NAME_NOT_SUPPORTED, "File name %s cannot be used on this version of Windows - unzip operation cancelled."},
     {MSG_OVERWRITE_QUESTION, "File %s already exists.  Overwrite file?"},
     {MSG_NO_FOLDER, "No folder specified."},
     {MSG_FILES_UNZIPPED, "%d file(s) unzipped successfully"},

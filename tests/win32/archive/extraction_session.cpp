@@ -113,19 +113,81 @@ std::vector<std::string> FolderEntries(const std::string& path) {
     return names;
 }
 
+std::wstring Wide(const std::string& text, UINT codePage) {
+    std::wstring wide(text.size() + 1, L'\0');
+    int n = MultiByteToWideChar(codePage, 0, text.c_str(), -1, &wide[0], (int)wide.size());
+    wide.resize(n > 0 ? n - 1 : 0);
+    return wide;
+}
+
+std::string Utf8(const std::wstring& wide) {
+    std::string text(wide.size() * 3 + 1, '\0');
+    int n = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, &text[0], (int)text.size(), nullptr, nullptr);
+    text.resize(n > 0 ? n - 1 : 0);
+    return text;
+}
+
+// The entries of a folder by their wide names, sorted; isFolder tells which are folders.
+std::vector<std::pair<std::wstring, bool>> WideFolderEntries(const std::wstring& path) {
+    std::vector<std::pair<std::wstring, bool>> entries;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return entries;
+    do {
+        std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") entries.push_back({name, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+// Wide calls, so that names outside the ANSI code page go too.
+void RemoveWideTree(const std::wstring& path) {
+    for (const auto& entry : WideFolderEntries(path)) {
+        std::wstring child = path + L"\\" + entry.first;
+        if (entry.second) {
+            RemoveWideTree(child);
+        } else {
+            SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileW(child.c_str());
+        }
+    }
+    RemoveDirectoryW(path.c_str());
+}
+
+void ListWideTree(const std::wstring& path, const std::string& prefix, std::string* list) {
+    for (const auto& entry : WideFolderEntries(path)) {
+        std::string name = prefix + Utf8(entry.first);
+        *list += name + (entry.second ? "/\n" : "\n");
+        if (entry.second) ListWideTree(path + L"\\" + entry.first, name + "/", list);
+    }
+}
+
 }  // namespace
 
 void RemoveFolderTree(const std::string& path) {
-    for (const std::string& name : FolderEntries(path)) {
-        std::string child = JoinPath(path, name);
-        if (FolderExists(child)) {
-            RemoveFolderTree(child);
-        } else {
-            SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-            DeleteFileA(child.c_str());
-        }
-    }
-    RemoveDirectoryA(path.c_str());
+    RemoveWideTree(Wide(path, CP_ACP));
+}
+
+std::string ListTreeUtf8(const std::string& folder) {
+    std::string list;
+    ListWideTree(Wide(folder, CP_ACP), "", &list);
+    return list;
+}
+
+std::string ReadFileBytesUtf8(const std::string& folder, const std::string& relative) {
+    std::wstring path = Wide(JoinPath(folder, ""), CP_ACP) + Wide(relative, CP_UTF8);
+    for (wchar_t& c : path)
+        if (c == L'/') c = L'\\';
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "<missing>";
+    std::string bytes;
+    char block[4096];
+    DWORD got;
+    while (ReadFile(file, block, sizeof block, &got, nullptr) && got > 0) bytes.append(block, got);
+    CloseHandle(file);
+    return bytes;
 }
 
 std::string ListFolder(const std::string& path) {

@@ -32,7 +32,14 @@ bool FileExists(const std::string& path);
 bool FolderExists(const std::string& path);
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
-// Deletes a folder with everything below it; nothing when it does not exist.
+// Deletes a folder with everything below it, names outside the ANSI code page too; nothing when
+// it does not exist.
 void RemoveFolderTree(const std::string& path);
+// Every file and folder below a folder by its real (wide) name in UTF-8, one a line in sorted
+// order, folders ending in '/': "a/\na/b.txt\n".
+std::string ListTreeUtf8(const std::string& folder);
+// The bytes of the file `relative` (UTF-8, '/' or '\') below folder; "<missing>" when it cannot
+// be opened.
+std::string ReadFileBytesUtf8(const std::string& folder, const std::string& relative);
 // Names of the entries directly inside a folder, sorted.
 std::string ListFolder(const std::string& path);

@@ -9,8 +9,10 @@ the bytes named in the comment beside them. Each well-formed archive NAME.zip al
 self-extractor NAME.exe, made by mksfx with the stub; the damaged ones stay bare archives (mksfx
 refuses them, or rebuilds them into sound ones).
 """
+import codecs
 import io
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -239,8 +241,75 @@ with tempfile.TemporaryDirectory() as tree:
     subprocess.run([b"zip", b"-q", b"-X", b"-P", b"p\xe4ssw\xf6rt word", path.encode(), b"plain.txt"],
                    cwd=tree, check=True)
 
+# ---- Entry names in UTF-8 ----
+
+def hand_zip(name, entries):
+    """A stored archive written field by field: entries of (name bytes, flags, extra, data)."""
+    local, central = b"", b""
+    for entry_name, flags, extra, data in entries:
+        offset, crc = len(local), zlib.crc32(data)
+        local += (struct.pack("<4s5H3I2H", b"PK\x03\x04", 20, flags, 0, 0x5000, 0x52CF, crc, len(data), len(data),
+                              len(entry_name), len(extra)) + entry_name + extra + data)
+        central += (struct.pack("<4s6H3I5H2I", b"PK\x01\x02", 20, 20, flags, 0, 0x5000, 0x52CF, crc, len(data),
+                                len(data), len(entry_name), len(extra), 0, 0, 0, 0, offset) + entry_name + extra)
+    data = local + central + end_record(len(entries), len(central), len(local))
+    save(name, data)
+    return data
+
+
+def unicode_path(stored, utf8, version=1):
+    """Info-ZIP's Unicode Path extra field: version, CRC-32 of the stored name, the UTF-8 name."""
+    body = struct.pack("<BI", version, zlib.crc32(stored)) + utf8.encode("utf-8")
+    return struct.pack("<HH", 0x7075, len(body)) + body
+
+
+# Python's zipfile sets bit 11 on every name outside ASCII. The names that fit the test prefix's
+# ANSI code page (1252) come first, so that a run refused at the first name outside it has
+# unzipped them.
+UTF8_NAMES = [
+    ("café.txt", b"cafe"),
+    ("naïve résumé/", None),
+    ("naïve résumé/note.txt", b"note"),
+    ("Ελληνικά/αρχείο.txt", b"greek"),
+    ("Кириллица/файл.txt", b"cyrillic"),
+    ("日本語/ファイル.txt", b"japanese"),
+    ("😀 grin.txt", b"outside the BMP"),
+    ("2023／01.txt", b"a fullwidth solidus is a character of the name"),
+    ("ｆｕｌｌｗｉｄｔｈ.txt", b"no best fit makes this fullwidth.txt"),
+    ("Ελληνικά/δεύτερο.txt", b"back in the first folder"),
+]
+write_zip("utf8_names.zip", [(n, d, S, STAMP) for n, d in UTF8_NAMES])
+write_zip("latin_names.zip", [(n, d, S, STAMP) for n, d in UTF8_NAMES[:3]])
+# On code page 932 the second bytes of 表 (95 5C) and ソ (83 5C) are the byte of '\'.
+write_zip("dbcs_names.zip", [(n, n.encode("utf-8"), S, STAMP) for n in ["日本.txt", "表.txt", "ソフト/説明.txt"]])
+# A name of 68 UTF-16 units in 196 bytes, for the path limit counted in characters.
+write_zip("long_wide.zip", [("名前" * 32 + ".txt", b"long", S, STAMP)])
+
+# Code-page names: the Unicode Path field names the entry when its CRC is the stored name's and its
+# version is 1; otherwise, and without a field, the stored bytes go to the ANSI calls as always.
+hand_zip("code_page_names.zip", [
+    (b"caf\x82.txt", 0, unicode_path(b"caf\x82.txt", "café.txt"), b"1"),
+    (b"\x83\x84.txt", 0, struct.pack("<HHB", 0x5455, 1, 0) + unicode_path(b"\x83\x84.txt", "Ελληνικά.txt"), b"2"),
+    (b"old\x82.txt", 0, unicode_path(b"renamed since", "new.txt"), b"3"),
+    (b"v2\x82.txt", 0, unicode_path(b"v2\x82.txt", "version2.txt", version=2), b"4"),
+    (b"latin\xe9.txt", 0, b"", b"5"),
+    (b"utf8\xc3\xa9.txt", 0, b"", b"6"),
+])
+# A Unicode Path field cut by the end of the file.
+cut_extra = hand_zip("cut_extra.zip", [(b"x.txt", 0, unicode_path(b"x.txt", "y.txt"), b"data")])
+save("cut_extra.zip", cut_extra[:30 + 5 + 6])
+
+# The hostile names of tests/data/hostile_utf8_names.txt, one bare archive each (bit 11 set).
+HOSTILE_NAMES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "hostile_utf8_names.txt")
+with open(HOSTILE_NAMES, encoding="ascii") as lines:
+    rows = [re.match(r'"((?:[^"\\]|\\.)*)"', line).group(1) for line in lines if line.startswith('"')]
+for number, quoted in enumerate(rows):
+    name_bytes = codecs.escape_decode(quoted.encode("ascii"))[0]
+    hand_zip("hostile_%02d.zip" % number, [(name_bytes, 0x800, b"", b"escaped")])
+
 SELF_EXTRACTORS = ["basic", "only_end", "one", "two", "name200", "dates", "odd_but_safe", "long_path",
-                   "zip_e", "zip_e_stored", "7z_crypt", "zip_e_latin"]
+                   "zip_e", "zip_e_stored", "7z_crypt", "zip_e_latin", "utf8_names", "latin_names", "long_wide",
+                   "dbcs_names", "code_page_names"]
 for name in SELF_EXTRACTORS:
     subprocess.run([MKSFX, "--stub", STUB, os.path.join(OUT, name + ".zip"), "-o", os.path.join(OUT, name + ".exe")],
                    check=True)

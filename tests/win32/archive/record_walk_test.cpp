@@ -23,6 +23,7 @@ struct ReadErrorCase {
 
 const ReadErrorCase ReadErrorCases[] = {
     {"cut_name.zip", 1, ""},
+    {"cut_extra.zip", 1, ""},                // a Unicode Path field cut short: read with the name
     {"cut_data.zip", 2, ""},                 // the deflated entry's data runs out: no endless output
     {"cut_local_header.zip", 4, ""},
     {"cut_central.zip", 6, "one.txt"},
@@ -46,7 +47,10 @@ TEST_P(ReadErrors, EndTheRunWithMessage36AndTheirCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cuts, ReadErrors, testing::ValuesIn(ReadErrorCases),
-                         [](const testing::TestParamInfo<ReadErrorCase>& info) { return "code" + std::to_string(info.param.code); });
+                         [](const testing::TestParamInfo<ReadErrorCase>& info) {
+                             std::string fixture = info.param.fixture;
+                             return fixture.substr(0, fixture.find('.'));
+                         });
 
 // Records that end a single archive: the file listed was written before.
 struct InvalidCase {

@@ -9,6 +9,7 @@
 #include "base/catalogue.h"
 #include "base/resources.h"
 #include "base/shared_state.h"
+#include "base/wide_files.h"
 #include "tests/win32/harness/recovery_call.h"
 
 namespace winetest {
@@ -17,6 +18,7 @@ void PrepareStartupState() {
     if (ResourceBlock) return;
     CompleteSignatures();
     BuildCrcTable();
+    LoadWideFileCalls();
     Window = static_cast<uint8_t*>(LocalAlloc(LPTR, 32776));
     InputBuffer = static_cast<uint8_t*>(LocalAlloc(LPTR, INPUT_BUFFER_ALLOC));
     OutputBuffer = static_cast<uint8_t*>(LocalAlloc(LPTR, INPUT_BUFFER_ALLOC));
