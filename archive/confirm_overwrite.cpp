@@ -12,7 +12,7 @@
 // True to write the file, false to skip the entry; Cancel ends the run with RECOVERY_CANCEL.
 bool ConfirmOverwrite() {
     if (OverwriteWithoutPrompt || !PathExists(OutputPath)) return true;
-    ReportQuestionComing();
+    ReportBoxComing();
     CopyText(CurrentFileName, OutputPath, sizeof CurrentFileName);
     wsprintfA(MessageBuffer, CatalogueText(MSG_OVERWRITE_QUESTION), CurrentFileName);
     int answer = ShowBox(MessageBuffer, MB_YESNOCANCEL);
