@@ -73,6 +73,23 @@ TEST_F(EntryExtraction, TruncatedDeflateStreamStopsAndIsReported) {
     EXPECT_LT(ReadFileBytes(Out("one.txt")).size(), 5000u);
 }
 
+// make_fixtures.py's text(n, seed): the content of the fixtures' text entries.
+std::string FixtureText(size_t n, int seed) {
+    std::string out;
+    for (int i = seed; out.size() < n; i++)
+        out += "line " + std::to_string(i) + " of the fixture, value " + std::to_string(i * 7919 % 10007) + "\n";
+    return out.substr(0, n);
+}
+
+// An entry cut by a read error keeps on disk what arrived before the error: the three full
+// blocks of cut_stored.zip's 7000 bytes.
+TEST_F(EntryExtraction, ReadErrorInsideAnEntryKeepsWhatArrived) {
+    OpenArchiveFile(FixturePath("cut_stored.zip"));   // SelfPath names the file in the message
+    EXPECT_EQ(2, Extract("cut_stored.zip", {ErrorBox(ReadErrorText(2))}));
+    EXPECT_EQ(FixtureText(3 * 2048, 2), ReadFileBytes(Out("stored.txt")));
+    EXPECT_EQ(0u, FilesDone);
+}
+
 TEST_F(EntryExtraction, DriveThatDoesNotExistIsMessage45) {
     ASSERT_TRUE(OpenArchiveFile(FixturePath("one.exe")));
     PrepareRun("Q:\\out", false, "");

@@ -140,6 +140,10 @@ save("cut_data.zip", one[:end_one - 50])           # 2
 save("cut_signature.zip", one[:end_one + 2])       # 9
 save("cut_central.zip", one[:cd + 4 + 20])         # 6
 save("cut_end_record.zip", one[:eocd + 4 + 10])    # 7
+# A stored entry of 10000 bytes cut after 7000 of them: three full blocks arrive, the fourth
+# read comes up short (2).
+stored = write_zip("cut_stored.zip", [("stored.txt", text(10000, 2), S, STAMP)])
+save("cut_stored.zip", stored[:30 + len("stored.txt") + 7000])
 
 # Invalid DOS times and dates: hours 24, minutes 60, seconds 62; month 13 and day 0; 30 February
 # and 31 April.
