@@ -36,11 +36,14 @@ bool CreateNewOutputFile();
 // MSG_CANNOT_CREATE_FILE when that fails.
 void CreateOutputFile();
 void ExtractEntry();
-// Takes count more bytes at OutputBuffer into the entry's output: run through the CRC and kept
-// in WriteBuffer behind the bytes before them.
+// Takes count more bytes at OutputBuffer into the entry's output: checked against the entry's
+// declared uncompressed size (MSG_DAMAGED beyond it), run through the CRC, and kept in
+// WriteBuffer behind the bytes before them.
 void AcceptOutput(uint32_t count);
 // Writes the bytes waiting in WriteBuffer to OutputFile; MSG_WRITE_ERROR when not all are written.
 void WriteWaitingOutput();
+// The entry's declared uncompressed size less the bytes accepted so far (set by ExtractEntry).
+extern uint32_t OutputRoomLeft;
 // An error of the output side: the run's display is brought up to date (ReportBoxComing), then
 // FatalError with text.
 [[noreturn]] void OutputError(const char* text);

@@ -68,6 +68,7 @@ void ExtractEntry() {
     InputCount = 0;
     OutputCount = 0;
     OutputBuffer = OutputCursor = WriteBuffer;
+    OutputRoomLeft = LocalHeader.uncompressedSize;
 
     RecoveryPoint* const runPoint = ActiveRecoveryPoint;
     RecoveryPoint entryPoint;

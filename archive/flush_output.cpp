@@ -1,5 +1,6 @@
-// The file side of the decoder's OutputSink. Every 2048-byte block is counted, reported, run
-// through the CRC and kept in WriteBuffer behind the blocks before it; the buffer goes to the output file when it is full (and at the entry's end,
+// The file side of the decoder's OutputSink. Every 2048-byte block is checked against the entry's
+// declared size, counted, reported, run through the CRC and kept in WriteBuffer behind the
+// blocks before it; the buffer goes to the output file when it is full (and at the entry's end,
 // ExtractEntry). After every block the user gets a chance to stop the run.
 #include "archive/entry_extractor.h"
 #include "archive/record_walker.h"
@@ -12,8 +13,14 @@
 #include "codec/inflate.h"
 
 uint8_t* WriteBuffer;
+uint32_t OutputRoomLeft;
 
+// Format notes: the local header's uncompressed size is believed only as far as it is true. An
+//   entry whose data yields more stops before the first byte beyond it is kept, so a header
+//   that declares 1 KiB cannot fill the disk with whatever its stream inflates to.
 void AcceptOutput(uint32_t count) {
+    if (count > OutputRoomLeft) OutputError(CatalogueText(MSG_DAMAGED));
+    OutputRoomLeft -= count;
     UpdateCrc(OutputBuffer, count);
     OutputBuffer += count;
 }

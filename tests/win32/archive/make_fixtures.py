@@ -129,6 +129,16 @@ short = bytearray(open(os.path.join(OUT, "one.zip"), "rb").read())
 short[18:22] = struct.pack("<I", 100)
 save("short_deflate.zip", bytes(short))
 
+# A sound entry, then one whose local header declares less than its data yields (the CRC and the
+# central directory stay true): deflated, 20000 bytes declared as 3000; stored, 5000 bytes
+# declared as 4999.
+for name, data, method, declared in [("lying_deflated", text(20000, 7), D, 3000),
+                                     ("lying_stored", text(5000, 9), S, 4999)]:
+    lying = bytearray(write_zip(name + ".zip", [("good.txt", text(700), D, STAMP), ("lying.txt", data, method, STAMP)]))
+    second = local_headers(lying)[1]
+    lying[second + 22:second + 26] = struct.pack("<I", declared)  # uncompressed size
+    save(name + ".zip", bytes(lying))
+
 # Files cut inside each kind of record: the read errors and their codes.
 one = open(os.path.join(OUT, "one.zip"), "rb").read()
 end_one = entry_end(one, 0)

@@ -265,6 +265,15 @@ TEST_F(DialogRun, QuestionBringsTheMeterUpToDate) {
     EXPECT_EQ((std::vector<MeterChange>{{0, "first.txt"}, {0, "second.txt"}}), MeterChanges);
 }
 
+// An error of the output side shows over the entry it is about: lying_stored.zip's second entry
+// is damaged after the first (good.txt) has been shown, with the clock standing still.
+TEST_F(DialogRun, OutputErrorShowsItsEntry) {
+    UseHandClock(0);
+    Prepare("lying_stored.zip");
+    EXPECT_EQ(2, RunWithBoxes({ErrorBox(kDamaged)}));
+    EXPECT_EQ((std::vector<std::string>{"Unzipping good.txt", "Unzipping lying.txt"}), StatusTexts);
+}
+
 // A dialog without status line or meter (before they exist) is left alone.
 TEST_F(DialogRun, DialogWithoutItsControls) {
     DestroyWindow(status_);
