@@ -7,8 +7,8 @@
 // UPDATE_INTERVAL_MS, and only where something changed (a new entry, another percentage). The
 // first entry of a run shows at once, and so does everything held back when a box is about to
 // appear (ReportBoxComing); the final state is the Unzip command's (EndProgress). Under Wine
-// every change is several round trips to the server and to X: a run of 13,000 files repainted
-// for every entry and every 64 KiB spent more time showing than unzipping; a few hundred
+// every change is several round trips to the server and to X: showing every entry and every
+// 64 KiB made an -auto run of 13,290 files (288 MB) take 9.2 s instead of 7.0 s; a few hundred
 // changes look the same to the person watching.
 #include "ui/run_display.h"
 
