@@ -32,8 +32,8 @@ bool DriveIsValid(const char* path) {
 
 // True when folder exists or has been made. Made first and looked up only when that fails:
 // under Wine the search took longer than the creation (1.25 times), and in a fresh destination
-// nearly every folder is new. "Already exists" needs no search (Windows 95 reports it otherwise, and
-// gets the search); any other failure is judged by the search, as before.
+// nearly every folder is new. "Already exists" needs no search (Windows 95 reports it otherwise
+// and gets the search); any other failure is judged by the search, as before.
 static bool MakeFolder(const char* folder) {
     if (CreateDirectoryA(folder, 0) || GetLastError() == ERROR_ALREADY_EXISTS) return true;
     return PathExists(folder);
