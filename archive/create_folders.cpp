@@ -30,6 +30,15 @@ bool DriveIsValid(const char* path) {
     return GetDriveTypeA(root) > DRIVE_NO_ROOT_DIR;
 }
 
+// True when folder exists or has been made. Made first and looked up only when that fails:
+// under Wine the search took longer than the creation (1.25 times), and in a fresh destination
+// nearly every folder is new. "Already exists" needs no search (Windows 95 reports it otherwise
+// and gets the search); any other failure is judged by the search, as before.
+static bool MakeFolder(const char* folder) {
+    if (CreateDirectoryA(folder, 0) || GetLastError() == ERROR_ALREADY_EXISTS) return true;
+    return PathExists(folder);
+}
+
 // Where folder creation starts: after "\\server\share\" of a network path (the server and the
 // share are used as they are), else after a leading separator, else at the first character.
 static char* FirstFolderPosition(char* path) {
@@ -67,7 +76,7 @@ void CreateFolders() {
         *cut = 0;
         bool bareDrive = path[1] == ':' && path[2] == 0;
         // An empty component (a doubled separator) names no folder of its own.
-        if (cut != position && !bareDrive && !IsKnownFolder(path) && !PathExists(path) && !CreateDirectoryA(path, 0)) {
+        if (cut != position && !bareDrive && !IsKnownFolder(path) && !MakeFolder(path)) {
             wsprintfA(MessageBuffer, CatalogueText(MSG_CANNOT_CREATE_FOLDER), path);
             FatalError(MessageBuffer);
         }

@@ -7,6 +7,12 @@
 #include "base/win.h"
 
 extern HFILE OutputFile;         // 0 between entries
+// The output side's write buffer (OUTPUT_BUFFER_SIZE bytes, allocated by start-up). The decoder's
+// 2048-byte blocks are laid one after the other in it (OutputBuffer points at the current block)
+// and written to the output file when it is full and at the entry's end: one write per 64 KiB
+// instead of one per block cost a 100 MB file 25 ms under Wine instead of 110 ms.
+extern uint8_t* WriteBuffer;
+enum { OUTPUT_BUFFER_SIZE = 65536 };
 // The current entry's output path: the destination folder joined with EntryName (JoinOutputPath).
 extern char OutputPath[PATH_BUFFER];
 
@@ -20,11 +26,26 @@ void JoinOutputPath();
 void CreateFolders();
 // Forgets which folders CreateFolders has seen exist (at the start of every run).
 void ForgetKnownFolders();
-// True to write the entry's file, false to skip the entry; Cancel ends the run.
+// True to write the entry's file, false to skip the entry; Cancel ends the run. An entry that is
+// not encrypted and has no file yet gets its output file created here (CreateNewOutputFile).
 bool ConfirmOverwrite();
+// Creates OutputPath as OutputFile only when nothing of that name exists; false (OutputFile
+// stays 0) when something does or the creation fails for any other reason.
+bool CreateNewOutputFile();
+// Opens CurrentFileName (from OutputPath) for writing, unless ConfirmOverwrite made it already;
+// MSG_CANNOT_CREATE_FILE when that fails.
 void CreateOutputFile();
 void ExtractEntry();
-// MSG_WRITE_ERROR when written is not OutputCount; then ends the run when StopRequested().
-void CheckWrite(int written);
+// Takes count more bytes at OutputBuffer into the entry's output: checked against the entry's
+// declared uncompressed size (MSG_DAMAGED beyond it), run through the CRC, and kept in
+// WriteBuffer behind the bytes before them.
+void AcceptOutput(uint32_t count);
+// Writes the bytes waiting in WriteBuffer to OutputFile; MSG_WRITE_ERROR when not all are written.
+void WriteWaitingOutput();
+// The entry's declared uncompressed size less the bytes accepted so far (set by ExtractEntry).
+extern uint32_t OutputRoomLeft;
+// An error of the output side: the run's display is brought up to date (ReportBoxComing), then
+// FatalError with text.
+[[noreturn]] void OutputError(const char* text);
 void SetOutputFileTime();
 bool DriveIsValid(const char* path);

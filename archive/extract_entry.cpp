@@ -10,16 +10,18 @@
 #include "base/bytes.h"
 #include "base/catalogue.h"
 #include "base/errors.h"
+#include "base/recovery.h"
 #include "base/shared_state.h"
 
 HFILE OutputFile;
 
 void CreateOutputFile() {
     CopyText(CurrentFileName, OutputPath, sizeof CurrentFileName);
+    if (OutputFile != 0) return;
     HFILE file = CreateOutputFileNamed(CurrentFileName);
     if (file == HFILE_ERROR) {
         wsprintfA(MessageBuffer, CatalogueText(MSG_CANNOT_CREATE_FILE), CurrentFileName);
-        FatalError(MessageBuffer);
+        OutputError(MessageBuffer);
     }
     OutputFile = file;
 }
@@ -34,16 +36,42 @@ static void CopyStoredData() {
     }
 }
 
+// The entry's last, partial block is accepted, the file counted and everything waiting written;
+// the user gets a chance to stop after that block as after every full one.
+static void FinishOutput() {
+    uint32_t tail = OutputCount;
+    if (tail > 0) AcceptOutput(tail);
+    FilesDone++;
+    WriteWaitingOutput();
+    if (tail > 0 && StopRequested()) ReturnToRecoveryPoint(RECOVERY_FATAL);
+}
+
 // Entry assumptions: OutputPath holds the output path, LocalHeader the entry's header, and
-//   ArchiveFile stands at the entry's data (after the encryption header of an encrypted one).
+//   ArchiveFile stands at the entry's data (after the encryption header of an encrypted one);
+//   OutputFile is 0 or the new file that ConfirmOverwrite made.
 // On return: the file is written, stamped and closed, OutputFile is 0 and its CRC matched.
+// A failure or the user's stop on the way leaves the entry through its own recovery point,
+//   which first writes the blocks still waiting in WriteBuffer: the file stays as far as its
+//   data was decoded, exactly as when every block was written at once.
 // Format notes: the decoder's result is not examined: damaged data shows in the CRC. The last
-//   partial block is written here and, unlike the flushed blocks, not added to BytesDone.
+//   partial block is not added to BytesDone.
 void ExtractEntry() {
     CrcRegister = 0xFFFFFFFF;
     InputCount = 0;
     OutputCount = 0;
-    OutputCursor = OutputBuffer;
+    OutputBuffer = OutputCursor = WriteBuffer;
+    OutputRoomLeft = LocalHeader.uncompressedSize;
+
+    RecoveryPoint* const runPoint = ActiveRecoveryPoint;
+    RecoveryPoint entryPoint;
+    int code = ARM_RECOVERY_POINT(entryPoint);
+    if (code != RECOVERY_ARMED) {
+        ActiveRecoveryPoint = runPoint;
+        uint32_t waiting = (uint32_t)(OutputBuffer - WriteBuffer);
+        if (OutputFile != 0 && waiting > 0) _lwrite(OutputFile, (LPCCH)WriteBuffer, waiting);
+        ReturnToRecoveryPoint(code);
+    }
+
     CreateOutputFile();
     if (LocalHeader.compressedSize > 0) {
         if (LocalHeader.method == METHOD_STORED) {
@@ -53,20 +81,18 @@ void ExtractEntry() {
             ReportEntryStarted();
             InflateStream();
         } else {
-            FatalError(CatalogueText(MSG_UNSUPPORTED_METHOD));   // the empty file stays
+            OutputError(CatalogueText(MSG_UNSUPPORTED_METHOD));   // the empty file stays
         }
     }
-    FilesDone++;
-    if (OutputCount > 0) {
-        UpdateCrc(OutputBuffer, OutputCount);
-        CheckWrite(_lwrite(OutputFile, (LPCCH)OutputBuffer, OutputCount));
-    }
+    FinishOutput();
+    ActiveRecoveryPoint = runPoint;
+
     SetOutputFileTime();
     _lclose(OutputFile);
     OutputFile = 0;
     CrcRegister = ~CrcRegister;
     if (CrcRegister != LocalHeader.crc32) {
         wsprintfA(MessageBuffer, CatalogueText(MSG_BAD_CRC), CurrentFileName, CrcRegister, LocalHeader.crc32);
-        FatalError(MessageBuffer);
+        OutputError(MessageBuffer);
     }
 }

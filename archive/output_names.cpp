@@ -14,6 +14,18 @@ bool OutputPathExists() {
     return WideFiles.fileAttributes(WideOutputPath) != INVALID_FILE_ATTRIBUTES;
 }
 
+// A new file at the output path, with the same access and sharing as _lcreat's; false (and
+// nothing made) when anything of that name exists or the creation fails otherwise.
+bool CreateNewOutputFile() {
+    const DWORD access = GENERIC_READ | GENERIC_WRITE, sharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    HANDLE file = OutputPathIsWide
+                      ? WideFiles.createFile(WideOutputPath, access, sharing, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, 0)
+                      : CreateFileA(OutputPath, access, sharing, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, 0);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    OutputFile = (HFILE)(INT_PTR)file;
+    return true;
+}
+
 // The same access, sharing and disposition as _lcreat's.
 HFILE CreateOutputFileNamed(const char* path) {
     if (!OutputPathIsWide) return _lcreat(path, 0);

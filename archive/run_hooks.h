@@ -7,11 +7,12 @@
 void ReportRunStarted();
 // A file entry's data begins (CurrentFileName names it).
 void ReportEntryStarted();
-// BytesDone has grown by one written block.
+// BytesDone has grown by one block of output.
 void ReportBytesDone();
-// A question about the current entry (the overwrite question) is about to be asked: the display
-// is brought up to date first, so that it does not stand still behind the box.
-void ReportQuestionComing();
-// Asked after every written block: true when the user wants the run to stop (and has confirmed
-// it). Whoever answers keeps the dialog alive meanwhile and decides how often to look.
+// A box about the current entry is about to show (the overwrite question, or an error of the
+// output side): the display is brought up to date first, so that it does not stand still
+// behind the box. How often the other reports change the display is up to the display.
+void ReportBoxComing();
+// Asked after every block of output: true when the user wants the run to stop (and has
+// confirmed it). Whoever answers keeps the dialog alive meanwhile and decides how often to look.
 bool StopRequested();

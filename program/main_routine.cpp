@@ -129,8 +129,9 @@ static void CheckOwnFile() {
 
     Window = static_cast<uint8_t*>(LocalAlloc(LPTR, WINDOW_ALLOC));
     InputBuffer = static_cast<uint8_t*>(LocalAlloc(LPTR, INPUT_BUFFER_ALLOC));
-    OutputBuffer = static_cast<uint8_t*>(LocalAlloc(LPTR, INPUT_BUFFER_ALLOC));
-    if (!Window || !InputBuffer || !OutputBuffer) HeaderCorrupt();
+    WriteBuffer = static_cast<uint8_t*>(LocalAlloc(LPTR, OUTPUT_BUFFER_SIZE));
+    OutputBuffer = WriteBuffer;
+    if (!Window || !InputBuffer || !WriteBuffer) HeaderCorrupt();
 
     UnpackResources();
     if (SpannedSet) ChangeDisk(1, true);
@@ -173,8 +174,8 @@ static void RunMainDialog() {
 static void Shutdown() {
     LocalFree(Window);
     LocalFree(InputBuffer);
-    LocalFree(OutputBuffer);
-    Window = InputBuffer = OutputBuffer = 0;
+    LocalFree(WriteBuffer);
+    Window = InputBuffer = OutputBuffer = WriteBuffer = 0;
     if (ArchiveFile) _lclose(ArchiveFile);
     if (OutputFile) _lclose(OutputFile);
     ArchiveFile = OutputFile = 0;

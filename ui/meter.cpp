@@ -1,8 +1,9 @@
 // The "Meter" control: a horizontal bar filled to position/range with "Unzipping <name>" centred
 // across it; where the bar has passed, the text is drawn in inverted colours.
 //
-// State: two 16-bit words in the window's extra bytes, the range at index 0 and the position at
-// index 2. Values keep only their low 16 bits; the position is not clamped to the range.
+// State in the window's extra bytes: two 16-bit words, the range at index 0 and the position at
+// index 2 (values keep only their low 16 bits; the position is not clamped to the range), and at
+// index 4 the meter's font, made at its first paint and deleted with the window.
 // The control paints its whole client area with two opaque, clipped text draws (filled part,
 // then the rest), so the class has no background brush and never erases.
 #include "ui/meter.h"
@@ -17,7 +18,8 @@ namespace {
 enum {
     RANGE_WORD = 0,
     POSITION_WORD = 2,
-    METER_WINDOW_BYTES = 4,
+    FONT_LONG = 4,
+    METER_WINDOW_BYTES = 8,
     METER_START_RANGE = 100,
     METER_START_POSITION = 50,
     METER_TEXT_BUFFER = 300,       // "Unzipping " and a file name of up to 263 characters
@@ -36,8 +38,8 @@ LRESULT StoreWord(HWND meter, int index, WPARAM value) {
     return 0;
 }
 
-// A 6-point font, made anew for every paint from the vertical resolution of the paint context,
-// which is the display's own (a separate display context per paint cost milliseconds under Wine).
+// A 6-point font for the vertical resolution of the paint context, which is the display's own (a
+// separate display context cost milliseconds under Wine).
 HFONT CreateMeterFont(HDC paintContext) {
     int pixelsPerInch = GetDeviceCaps(paintContext, LOGPIXELSY);
     LOGFONTA font;
@@ -46,6 +48,16 @@ HFONT CreateMeterFont(HDC paintContext) {
     font.lfCharSet = SHIFTJIS_CHARSET;
     CopyText(font.lfFaceName, "MS Sans Serif", sizeof font.lfFaceName);
     return CreateFontIndirectA(&font);
+}
+
+// The meter's font, made once: a run repaints the meter hundreds of times.
+HFONT MeterFont(HWND meter, HDC paintContext) {
+    HFONT font = (HFONT)(INT_PTR)GetWindowLongA(meter, FONT_LONG);
+    if (font == 0) {
+        font = CreateMeterFont(paintContext);
+        SetWindowLongA(meter, FONT_LONG, (LONG)(INT_PTR)font);
+    }
+    return font;
 }
 
 // Floor of n / 4 for a possibly negative n (a text taller than the control).
@@ -57,8 +69,8 @@ void DrawPart(HDC dc, int x, int y, int left, int right, int height, const char*
 }
 
 void PaintMeter(HWND meter) {
-    uint32_t range = (uint32_t)SendMessageA(meter, METER_GETRANGE, 0, 0);
-    uint32_t position = (uint32_t)SendMessageA(meter, METER_GETPOS, 0, 0);
+    uint32_t range = (WORD)GetWindowWord(meter, RANGE_WORD);
+    uint32_t position = (WORD)GetWindowWord(meter, POSITION_WORD);
     if (range == 0) {
         range = 1;
         position = 0;
@@ -69,7 +81,7 @@ void PaintMeter(HWND meter) {
 
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(meter, &paint);
-    HFONT font = CreateMeterFont(dc);
+    HFONT font = MeterFont(meter, dc);
     HGDIOBJ previousFont = font ? SelectObject(dc, font) : 0;
     SetTextAlign(dc, TA_CENTER | TA_TOP);
     SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
@@ -91,10 +103,7 @@ void PaintMeter(HWND meter) {
     SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHT));
     DrawPart(dc, x, y, filled, width, height, text, length);
 
-    if (font) {
-        SelectObject(dc, previousFont);
-        DeleteObject(font);
-    }
+    if (font) SelectObject(dc, previousFont);
     EndPaint(meter, &paint);
 }
 
@@ -106,6 +115,9 @@ LRESULT CALLBACK MeterWindowProc(HWND meter, UINT message, WPARAM wParam, LPARAM
         return 0;
     case WM_PAINT:
         PaintMeter(meter);
+        return 0;
+    case WM_DESTROY:
+        DeleteObject((HGDIOBJ)(INT_PTR)GetWindowLongA(meter, FONT_LONG));   // nothing when 0
         return 0;
     case WM_GETDLGCODE:
         return DLGC_STATIC;

@@ -2,6 +2,14 @@
 // the status line names the entry being written until the meter replaces it; the meter follows
 // BytesDone; the message queue is looked at between blocks so that the dialog stays alive and a
 // key press or a click can stop the run.
+//
+// The display follows the clock, not the entries or the bytes: it changes at most once per
+// UPDATE_INTERVAL_MS, and only where something changed (a new entry, another percentage). The
+// first entry of a run shows at once, and so does everything held back when a box is about to
+// appear (ReportBoxComing); the final state is the Unzip command's (EndProgress). Under Wine
+// every change is several round trips to the server and to X: showing every entry and every
+// 64 KiB made an -auto run of 13,290 files (288 MB) take 9.2 s instead of 7.0 s; a few hundred
+// changes look the same to the person watching.
 #include "ui/run_display.h"
 
 #include "archive/progress_percent.h"
@@ -19,11 +27,26 @@ bool RunBusy;
 
 namespace {
 
-enum { REPAINT_INTERVAL = 65536, POLL_INTERVAL_MS = 10, STATUS_TEXT_SIZE = 300 };
+enum {
+    UPDATE_INTERVAL_MS = 50,
+    POLL_INTERVAL_MS = 10,
+    STATUS_TEXT_SIZE = 300,
+    NO_PERCENT = 0xFFFF,   // the meter has not been set in this run
+};
 
-// BytesDone at the last repaint. The distance since then is taken by subtraction, so that it
-// stays right when BytesDone wraps past 4 GiB.
-uint32_t LastRepaintAt;
+DWORD SystemClock() { return GetTickCount(); }
+
+// When the display may next change. Compared by subtraction, so that it stays right when the
+// tick count wraps.
+DWORD NextUpdateAt;
+
+// "Unzipping NAME" of the last entry started, and whether the display has shown that entry (in
+// the status line, or in the meter's own text).
+char EntryStatus[STATUS_TEXT_SIZE];
+bool EntryShown;
+
+// The position this run last gave the meter.
+uint32_t MeterPercent;
 
 // When the message queue is next looked at. Under Wine every look is a round trip to the
 // server (about 23 microseconds); done for every 2048-byte block it more than doubled the time
@@ -31,63 +54,73 @@ uint32_t LastRepaintAt;
 // responsive to a key, a click, its timer and its paints.
 DWORD NextPollAt;
 
-void SetMeterPosition() {
-    SendDlgItemMessageA(MainWindow, IDC_METER, METER_SETPOS, ProgressPercent(BytesDone, SfxHeader.totalUncompressed), 0);
+bool Reached(DWORD moment) { return (int32_t)(RunDisplayClock() - moment) >= 0; }
+
+// The meter repaints itself at once when its position is set, text included (it reads
+// CurrentFileName while painting).
+bool ShowOnMeter() {
+    uint32_t percent = ProgressPercent(BytesDone, SfxHeader.totalUncompressed);
+    if (percent == MeterPercent && EntryShown) return false;
+    HWND meter = GetDlgItem(MainWindow, IDC_METER);
+    if (meter == 0) return false;
+    MeterPercent = percent;
+    EntryShown = true;
+    SendMessageA(meter, METER_SETPOS, percent, 0);
+    return true;
 }
 
-// Invalidates the meter (no erase) and repaints the dialog. Without a dialog, or before the
-// meter exists, there is nothing to repaint: InvalidateRect of no window would repaint every
-// window on the screen.
-void RepaintMeter() {
+bool ShowOnStatusLine() {
+    if (EntryShown) return false;
+    HWND line = GetDlgItem(MainWindow, IDC_STATUS_LINE);
+    if (line == 0) return false;
+    EntryShown = true;
+    SetWindowTextA(line, EntryStatus);   // the control repaints itself
+    return true;
+}
+
+// Shows whatever changed since the last change of the display; the next one may come
+// UPDATE_INTERVAL_MS after this one, if this one changed anything. Without a dialog there is
+// nothing to show.
+void ShowChanges() {
     if (MainWindow == 0) return;
-    HWND meter = GetDlgItem(MainWindow, IDC_METER);
-    if (meter != 0) InvalidateRect(meter, 0, FALSE);
-    UpdateWindow(MainWindow);
+    bool changed = MeterVisible ? ShowOnMeter() : ShowOnStatusLine();
+    if (changed) NextUpdateAt = RunDisplayClock() + UPDATE_INTERVAL_MS;
 }
 
 }  // namespace
 
-// The first progress report counts from 0 and the first written block looks at the queue.
+DWORD (*RunDisplayClock)() = SystemClock;
+
+// The first change and the first look at the queue are due at once.
 void ReportRunStarted() {
-    LastRepaintAt = 0;
-    NextPollAt = GetTickCount();
+    NextUpdateAt = NextPollAt = RunDisplayClock();
+    EntryShown = true;
+    MeterPercent = NO_PERCENT;
 }
 
 void FormatEntryStatus(char* text) {
     wsprintfA(text, CatalogueText(MSG_UNZIPPING), FileNamePart(CurrentFileName));
 }
 
-// Once the meter is visible it shows the same text itself; before the dialog (or its status
-// line) exists there is nothing to write to.
+// The status text is made now, while CurrentFileName names this entry: by the time it shows,
+// the walk may have read the next entry's name.
 void ReportEntryStarted() {
-    if (MeterVisible) return;
-    HWND line = MainWindow != 0 ? GetDlgItem(MainWindow, IDC_STATUS_LINE) : 0;
-    if (line == 0) return;
-    char text[STATUS_TEXT_SIZE];
-    FormatEntryStatus(text);
-    SetWindowTextA(line, text);
-    InvalidateRect(line, 0, FALSE);
+    FormatEntryStatus(EntryStatus);
+    EntryShown = false;
+    if (Reached(NextUpdateAt)) ShowChanges();
 }
 
-// The meter and the dialog are repainted at most once per 64 KiB of output, however the blocks
-// fall.
 void ReportBytesDone() {
-    if (BytesDone - LastRepaintAt < REPAINT_INTERVAL) return;
-    LastRepaintAt = BytesDone;
-    if (MeterVisible) SetMeterPosition();
-    RepaintMeter();
+    if (Reached(NextUpdateAt)) ShowChanges();
 }
 
-void ReportQuestionComing() {
-    if (!MeterVisible) return;
-    SetMeterPosition();
-    RepaintMeter();
+void ReportBoxComing() {
+    ShowChanges();
 }
 
 // At most once per 10 ms (the first block of a run always).
 bool StopRequested() {
-    DWORD now = GetTickCount();
-    if ((int32_t)(now - NextPollAt) < 0) return false;
-    NextPollAt = now + POLL_INTERVAL_MS;
+    if (!Reached(NextPollAt)) return false;
+    NextPollAt = RunDisplayClock() + POLL_INTERVAL_MS;
     return PollAbort();
 }

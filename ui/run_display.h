@@ -5,6 +5,9 @@
 
 extern bool MeterVisible;   // the meter has replaced the status line for this run
 extern bool RunBusy;        // a run is going on (set by the Unzip command around it)
+// The clock the display's changes and its looks at the message queue follow, in milliseconds:
+// GetTickCount; the tests replace it to move time by hand.
+extern DWORD (*RunDisplayClock)();
 
 // MSG_UNZIPPING with the file-name part of CurrentFileName, into text (at least 300 bytes).
 void FormatEntryStatus(char* text);

@@ -73,6 +73,47 @@ TEST_F(EntryExtraction, TruncatedDeflateStreamStopsAndIsReported) {
     EXPECT_LT(ReadFileBytes(Out("one.txt")).size(), 5000u);
 }
 
+// make_fixtures.py's text(n, seed): the content of the fixtures' text entries.
+std::string FixtureText(size_t n, int seed) {
+    std::string out;
+    for (int i = seed; out.size() < n; i++)
+        out += "line " + std::to_string(i) + " of the fixture, value " + std::to_string(i * 7919 % 10007) + "\n";
+    return out.substr(0, n);
+}
+
+// A local header that declares less than its entry's data yields is believed only that far: the
+// entry stops as damaged (message 39) before a byte beyond the declared size reaches the disk;
+// what was written before that stays, like any entry that fails. The sound entry before it is
+// whole. The stored case is one byte over, in the entry's last partial block.
+TEST_F(EntryExtraction, OutputBeyondTheDeclaredSizeIsDamage) {
+    struct LyingCase {
+        const char* archive;
+        size_t declared, trueSize;
+        int seed;
+    };
+    const LyingCase cases[] = {{"lying_deflated.zip", 3000, 20000, 7}, {"lying_stored.zip", 4999, 5000, 9}};
+    for (const LyingCase& c : cases) {
+        SCOPED_TRACE(c.archive);
+        RemoveFolderTree(destination_);
+        EXPECT_EQ(2, Extract(c.archive, {ErrorBox(kDamaged)}));
+        EXPECT_EQ(FixtureText(700, 0), ReadFileBytes(Out("good.txt")));
+        ASSERT_TRUE(FileExists(Out("lying.txt")));
+        std::string written = ReadFileBytes(Out("lying.txt"));
+        EXPECT_LE(written.size(), c.declared);
+        EXPECT_EQ(FixtureText(c.trueSize, c.seed).substr(0, written.size()), written);
+        EXPECT_EQ(1u, FilesDone);
+    }
+}
+
+// An entry cut by a read error keeps on disk what arrived before the error: the three full
+// blocks of cut_stored.zip's 7000 bytes.
+TEST_F(EntryExtraction, ReadErrorInsideAnEntryKeepsWhatArrived) {
+    OpenArchiveFile(FixturePath("cut_stored.zip"));   // SelfPath names the file in the message
+    EXPECT_EQ(2, Extract("cut_stored.zip", {ErrorBox(ReadErrorText(2))}));
+    EXPECT_EQ(FixtureText(3 * 2048, 2), ReadFileBytes(Out("stored.txt")));
+    EXPECT_EQ(0u, FilesDone);
+}
+
 TEST_F(EntryExtraction, DriveThatDoesNotExistIsMessage45) {
     ASSERT_TRUE(OpenArchiveFile(FixturePath("one.exe")));
     PrepareRun("Q:\\out", false, "");

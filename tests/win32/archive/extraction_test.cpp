@@ -15,6 +15,9 @@ std::string WindowsPathOfUnix(const std::string& unixPath) {
 }  // namespace
 
 const char kInvalidHeader[] = "Invalid ZIP header.  Possible cause: file transfer error.";
+const char kDamaged[] =
+    "Zip file is damaged, truncated, or has been changed since it was created.   If you downloaded this file, "
+    "try downloading again.";
 
 std::string FixturePath(const std::string& name) {
     return JoinPath(WindowsPathOfUnix(ARCHIVE_FIXTURES_DIR), name);

@@ -18,6 +18,7 @@ std::string FixturePath(const std::string& name);
 // The exact texts of the boxes of a run.
 std::string ReadErrorText(int code);   // message 36 for SelfPath with " <code>"
 extern const char kInvalidHeader[];    // message 31
+extern const char kDamaged[];          // message 39
 
 class ExtractionTest : public testing::Test {
 protected:

@@ -132,6 +132,16 @@ short = bytearray(open(os.path.join(OUT, "one.zip"), "rb").read())
 short[18:22] = struct.pack("<I", 100)
 save("short_deflate.zip", bytes(short))
 
+# A sound entry, then one whose local header declares less than its data yields (the CRC and the
+# central directory stay true): deflated, 20000 bytes declared as 3000; stored, 5000 bytes
+# declared as 4999.
+for name, data, method, declared in [("lying_deflated", text(20000, 7), D, 3000),
+                                     ("lying_stored", text(5000, 9), S, 4999)]:
+    lying = bytearray(write_zip(name + ".zip", [("good.txt", text(700), D, STAMP), ("lying.txt", data, method, STAMP)]))
+    second = local_headers(lying)[1]
+    lying[second + 22:second + 26] = struct.pack("<I", declared)  # uncompressed size
+    save(name + ".zip", bytes(lying))
+
 # Files cut inside each kind of record: the read errors and their codes.
 one = open(os.path.join(OUT, "one.zip"), "rb").read()
 end_one = entry_end(one, 0)
@@ -143,6 +153,10 @@ save("cut_data.zip", one[:end_one - 50])           # 2
 save("cut_signature.zip", one[:end_one + 2])       # 9
 save("cut_central.zip", one[:cd + 4 + 20])         # 6
 save("cut_end_record.zip", one[:eocd + 4 + 10])    # 7
+# A stored entry of 10000 bytes cut after 7000 of them: three full blocks arrive, the fourth
+# read comes up short (2).
+stored = write_zip("cut_stored.zip", [("stored.txt", text(10000, 2), S, STAMP)])
+save("cut_stored.zip", stored[:30 + len("stored.txt") + 7000])
 
 # A folder entry whose header claims 0xFFFFFFFF bytes of data. A skip of that many bytes taken as
 # one signed seek would end one byte before it started: the extra field's last byte 'P' and the

@@ -38,7 +38,7 @@ TEST_F(RunHooks, ReportEveryBlock) {
     EXPECT_EQ(305152u / 2048u, seen.bytesReported.size());
     EXPECT_EQ(BytesDone, seen.bytesReported.back());
     EXPECT_GE(seen.stopQuestions, int(seen.bytesReported.size())) << "asked after every block";
-    EXPECT_TRUE(seen.questionsComing.empty());
+    EXPECT_TRUE(seen.boxesComing.empty());
 }
 
 // one.exe holds one.txt of 5000 bytes: a stop wanted after the first block ends the run as a
@@ -56,9 +56,9 @@ TEST_F(RunHooks, StopRequestedEndsTheRunAfterTheBlock) {
 // stored: the display shows the file-name part only).
 TEST_F(RunHooks, QuestionComingBeforeTheOverwriteQuestion) {
     ASSERT_EQ(RUN_COMPLETE, Extract("one.exe"));
-    EXPECT_TRUE(runhooks::Seen.questionsComing.empty());
+    EXPECT_TRUE(runhooks::Seen.boxesComing.empty());
     EXPECT_EQ(RUN_COMPLETE, Extract("one.exe", {{"File " + Out("one.txt") + " already exists.  Overwrite file?", IDNO}}));
-    EXPECT_EQ(std::vector<std::string>{"one.txt"}, runhooks::Seen.questionsComing);
+    EXPECT_EQ(std::vector<std::string>{"one.txt"}, runhooks::Seen.boxesComing);
     EXPECT_TRUE(runhooks::Seen.entriesStarted.empty()) << "a skipped entry writes nothing";
 }
 

@@ -25,7 +25,7 @@ void ReportEntryStarted() { runhooks::Seen.entriesStarted.push_back(CurrentFileN
 
 void ReportBytesDone() { runhooks::Seen.bytesReported.push_back(BytesDone); }
 
-void ReportQuestionComing() { runhooks::Seen.questionsComing.push_back(CurrentFileName); }
+void ReportBoxComing() { runhooks::Seen.boxesComing.push_back(CurrentFileName); }
 
 bool StopRequested() {
     ++runhooks::Seen.stopQuestions;

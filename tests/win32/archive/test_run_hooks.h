@@ -11,7 +11,7 @@ struct Record {
     int runsStarted = 0;                       // 1 once the run has begun
     std::vector<std::string> entriesStarted;   // CurrentFileName at each ReportEntryStarted
     std::vector<uint32_t> bytesReported;       // BytesDone at each ReportBytesDone
-    std::vector<std::string> questionsComing;  // CurrentFileName at each ReportQuestionComing
+    std::vector<std::string> boxesComing;      // CurrentFileName at each ReportBoxComing
     int stopQuestions = 0;                     // how often StopRequested was asked
 };
 

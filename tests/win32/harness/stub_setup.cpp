@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "archive/archive_input.h"
+#include "archive/entry_extractor.h"
 #include "archive/record_walker.h"
 #include "codec/crc32.h"
 #include "codec/inflate.h"
@@ -21,7 +22,8 @@ void PrepareStartupState() {
     LoadWideFileCalls();
     Window = static_cast<uint8_t*>(LocalAlloc(LPTR, 32776));
     InputBuffer = static_cast<uint8_t*>(LocalAlloc(LPTR, INPUT_BUFFER_ALLOC));
-    OutputBuffer = static_cast<uint8_t*>(LocalAlloc(LPTR, INPUT_BUFFER_ALLOC));
+    WriteBuffer = static_cast<uint8_t*>(LocalAlloc(LPTR, OUTPUT_BUFFER_SIZE));
+    OutputBuffer = WriteBuffer;
     Caption = static_cast<char*>(LocalAlloc(LPTR, CAPTION_SIZE));
     InfoText = static_cast<char*>(LocalAlloc(LPTR, INFO_TEXT_SIZE));
     MessageBuffer = static_cast<char*>(LocalAlloc(LPTR, MESSAGE_BUFFER_SIZE));

@@ -1,12 +1,14 @@
 // The run seen from the dialog (the hooks of run_display.cpp): the abort question on a key press
-// or a click between blocks, the meter positions, and the status line. A stand-in dialog window
-// plays MainWindow, with a static control as status line and a recording window as meter.
+// or a click between blocks, and what the status line and the meter show, and when. A stand-in
+// dialog window plays MainWindow, with recording windows as status line and meter; the display's
+// clock is replaced where a test needs time to stand still or move by hand.
 #include "extraction_test.h"
 
 #include <vector>
 
 #include "archive/record_walker.h"
 #include "base/own_header.h"
+#include "base/paths.h"
 #include "base/shared_state.h"
 #include "ui/control_ids.h"
 #include "ui/meter.h"
@@ -14,12 +16,37 @@
 
 namespace {
 
-std::vector<WPARAM> MeterPositions;
+// What the meter was told to show: its position and the entry its text named then.
+struct MeterChange {
+    WPARAM position;
+    std::string entry;
+    bool operator==(const MeterChange& other) const { return position == other.position && entry == other.entry; }
+};
+std::vector<MeterChange> MeterChanges;
+std::vector<std::string> StatusTexts;   // every text the status line was given
 
 LRESULT CALLBACK RecordingMeter(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == METER_SETPOS) MeterPositions.push_back(wParam);
+    if (message == METER_SETPOS) MeterChanges.push_back({wParam, FileNamePart(CurrentFileName)});
     return DefWindowProcA(window, message, wParam, lParam);
 }
+
+LRESULT CALLBACK RecordingStatusLine(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SETTEXT) StatusTexts.push_back(reinterpret_cast<const char*>(lParam));
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void RegisterRecordingClass(const char* name, WNDPROC procedure) {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = name;
+    RegisterClassA(&windowClass);
+}
+
+// The clock a test moves by hand: every reading advances it by ClockStep milliseconds (0: time
+// stands still).
+DWORD ClockNow, ClockStep;
+DWORD HandClock() { return ClockNow += ClockStep; }
 
 class DialogRun : public ExtractionTest {
 protected:
@@ -27,24 +54,23 @@ protected:
         ExtractionTest::SetUp();
         static bool registered = false;
         if (!registered) {
-            WNDCLASSA meterClass{};
-            meterClass.lpfnWndProc = RecordingMeter;
-            meterClass.hInstance = GetModuleHandleA(nullptr);
-            meterClass.lpszClassName = "RecordingMeter";
-            RegisterClassA(&meterClass);
+            RegisterRecordingClass("RecordingMeter", RecordingMeter);
+            RegisterRecordingClass("RecordingStatusLine", RecordingStatusLine);
             registered = true;
         }
         dialog_ = CreateWindowExA(0, "STATIC", "stand-in dialog", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
                                   nullptr, nullptr, nullptr);
-        status_ = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, 200, 20, dialog_,
+        status_ = CreateWindowExA(0, "RecordingStatusLine", "", WS_CHILD | WS_VISIBLE, 0, 0, 200, 20, dialog_,
                                   reinterpret_cast<HMENU>(IDC_STATUS_LINE), nullptr, nullptr);
         meter_ = CreateWindowExA(0, "RecordingMeter", "", WS_CHILD | WS_VISIBLE, 0, 30, 200, 20, dialog_,
                                  reinterpret_cast<HMENU>(IDC_METER), nullptr, nullptr);
         other_ = CreateWindowExA(0, "STATIC", "another window", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
                                  nullptr, nullptr, nullptr);
-        MeterPositions.clear();
+        systemClock_ = RunDisplayClock;
+        ClearRecords();
     }
     void TearDown() override {
+        RunDisplayClock = systemClock_;
         MeterVisible = false;
         DestroyWindow(dialog_);
         DestroyWindow(other_);
@@ -56,6 +82,16 @@ protected:
         PrepareRun(destination_, false, "");
         MainWindow = dialog_;
     }
+    // From now on the display's clock is moved by hand, step milliseconds per reading.
+    void UseHandClock(DWORD step) {
+        ClockNow = 1000;
+        ClockStep = step;
+        RunDisplayClock = HandClock;
+    }
+    void ClearRecords() {
+        MeterChanges.clear();
+        StatusTexts.clear();
+    }
     std::string StatusText() {
         char text[300] = "";
         GetWindowTextA(status_, text, sizeof text);
@@ -63,6 +99,7 @@ protected:
     }
 
     HWND dialog_ = nullptr, status_ = nullptr, meter_ = nullptr, other_ = nullptr;
+    DWORD (*systemClock_)() = nullptr;
 };
 
 const char kAbortQuestion[] = "Abort unzip operation?";
@@ -139,36 +176,102 @@ TEST_F(ExtractionTest, NoDialogNoQuestion) {
     }
 }
 
-// With a total of 1,000,000 bytes the meter first moves when BytesDone reaches 65536, to 6,
-// then at most once per 64 KiB; positions never pass 100 and never go back.
-TEST_F(DialogRun, MeterMovesOncePer64KiB) {
+// basic.exe starts five entries with data (readme.txt, empty-deflated.txt, deep.txt, stored.bin,
+// big file.txt; 305,152 bytes in full blocks). While the clock stands still the display changes
+// once, for the first entry, whether the status line or the meter shows the run.
+TEST_F(DialogRun, ClockStandingStillChangesTheDisplayOnce) {
+    UseHandClock(0);
     Prepare("basic.exe");
-    SfxHeader.totalUncompressed = 1000000;
+    EXPECT_EQ(0, RunWithBoxes({}));
+    EXPECT_EQ(std::vector<std::string>{"Unzipping readme.txt"}, StatusTexts);
+    EXPECT_TRUE(MeterChanges.empty()) << "the meter is not visible";
+
+    RemoveFolderTree(destination_);
+    Prepare("basic.exe");
+    SfxHeader.totalUncompressed = 305152;
+    MeterVisible = true;
+    ClearRecords();
+    EXPECT_EQ(0, RunWithBoxes({}));
+    EXPECT_EQ(std::vector<MeterChange>{(MeterChange{0, "readme.txt"})}, MeterChanges);
+    EXPECT_TRUE(StatusTexts.empty()) << "the meter shows the entry itself";
+}
+
+// With every reading 50 ms after the one before, every change is due when it happens: the
+// status line names every entry in turn, and the meter is set for every new entry and every new
+// percentage, never twice for the same sight, up to 100 at the last block.
+TEST_F(DialogRun, DueChangesShowEveryEntryAndPercentageOnce) {
+    UseHandClock(50);
+    Prepare("basic.exe");
+    EXPECT_EQ(0, RunWithBoxes({}));
+    EXPECT_EQ((std::vector<std::string>{"Unzipping readme.txt", "Unzipping empty-deflated.txt", "Unzipping deep.txt",
+                                        "Unzipping stored.bin", "Unzipping big file.txt"}),
+              StatusTexts);
+    EXPECT_EQ("Unzipping big file.txt", StatusText());
+
+    RemoveFolderTree(destination_);
+    Prepare("basic.exe");
+    SfxHeader.totalUncompressed = 305152;
+    MeterVisible = true;
+    ClearRecords();
+    EXPECT_EQ(0, RunWithBoxes({}));
+    ASSERT_GT(MeterChanges.size(), 50u);
+    for (size_t i = 1; i < MeterChanges.size(); i++) {
+        EXPECT_FALSE(MeterChanges[i - 1] == MeterChanges[i]) << "change " << i << " shows nothing new";
+        EXPECT_LE(MeterChanges[i - 1].position, MeterChanges[i].position);
+    }
+    EXPECT_EQ((MeterChange{100, "big file.txt"}), MeterChanges.back());
+    EXPECT_TRUE(StatusTexts.empty());
+}
+
+// However often the run reports, the display changes at most once per 50 ms of its clock (and
+// once at the start); with the clock moving 7 ms a reading it does change as time goes on.
+TEST_F(DialogRun, ChangesFollowTheClock) {
+    UseHandClock(7);
+    Prepare("basic.exe");
+    SfxHeader.totalUncompressed = 305152;
     MeterVisible = true;
     EXPECT_EQ(0, RunWithBoxes({}));
-    ASSERT_FALSE(MeterPositions.empty());
-    EXPECT_EQ(6u, MeterPositions.front());
-    EXPECT_EQ(305152u / 65536u, MeterPositions.size());   // BytesDone 305152: four repaints
-    for (size_t i = 1; i < MeterPositions.size(); i++) EXPECT_LE(MeterPositions[i - 1], MeterPositions[i]);
-    EXPECT_EQ((std::vector<WPARAM>{6, 13, 19, 26}), MeterPositions);
-    EXPECT_EQ("", StatusText());   // the meter shows the entry itself
+    DWORD elapsed = ClockNow - 1000;
+    EXPECT_LE(MeterChanges.size(), elapsed / 50 + 1) << elapsed << " ms";
+    EXPECT_GE(MeterChanges.size(), 5u) << elapsed << " ms";
 }
 
-// Before the overwrite question the meter is brought up to date even below 64 KiB.
-TEST_F(DialogRun, MeterIsUpdatedBeforeTheOverwriteQuestion) {
-    ASSERT_EQ(0, Extract("one.exe"));
-    Prepare("one.exe");
-    SfxHeader.totalUncompressed = 0;   // nothing to unzip counts as complete
-    MeterVisible = true;
-    EXPECT_EQ(0, RunWithBoxes({{"File " + Out("one.txt") + " already exists.  Overwrite file?", IDNO}}));
-    EXPECT_EQ(std::vector<WPARAM>{100}, MeterPositions);
+// A box about to show brings the display up to date at once, however still the clock stands. In
+// the second run of basic.exe every file asks before it is replaced (readme.txt, empty.txt,
+// empty-deflated.txt, deep.txt, stored.bin, big file.txt): each question shows the entry started
+// before it, which the standing clock had held back.
+TEST_F(DialogRun, QuestionShowsWhatWasHeldBack) {
+    ASSERT_EQ(0, Extract("basic.exe"));
+    UseHandClock(0);
+    Prepare("basic.exe");
+    ClearRecords();
+    std::vector<winetest::ExpectedBox> yes(6, {"File ", IDYES, true});
+    EXPECT_EQ(0, RunWithBoxes(yes));
+    EXPECT_EQ((std::vector<std::string>{"Unzipping readme.txt", "Unzipping empty-deflated.txt", "Unzipping deep.txt",
+                                        "Unzipping stored.bin"}),
+              StatusTexts);
 }
 
-TEST_F(DialogRun, StatusLineNamesTheEntryBeingWritten) {
+// The meter before the overwrite question: the question's entry (two.exe: first.txt, second.txt;
+// nothing written yet, so 0 %).
+TEST_F(DialogRun, QuestionBringsTheMeterUpToDate) {
+    ASSERT_EQ(0, Extract("two.exe"));
+    UseHandClock(0);
     Prepare("two.exe");
-    EXPECT_EQ(0, RunWithBoxes({}));
-    EXPECT_EQ("Unzipping second.txt", StatusText());
-    EXPECT_TRUE(MeterPositions.empty());   // the meter is not visible
+    MeterVisible = true;
+    ClearRecords();
+    EXPECT_EQ(0, RunWithBoxes({{"File " + Out("first.txt") + " already exists.  Overwrite file?", IDYES},
+                               {"File " + Out("second.txt") + " already exists.  Overwrite file?", IDYES}}));
+    EXPECT_EQ((std::vector<MeterChange>{{0, "first.txt"}, {0, "second.txt"}}), MeterChanges);
+}
+
+// An error of the output side shows over the entry it is about: lying_stored.zip's second entry
+// is damaged after the first (good.txt) has been shown, with the clock standing still.
+TEST_F(DialogRun, OutputErrorShowsItsEntry) {
+    UseHandClock(0);
+    Prepare("lying_stored.zip");
+    EXPECT_EQ(2, RunWithBoxes({ErrorBox(kDamaged)}));
+    EXPECT_EQ((std::vector<std::string>{"Unzipping good.txt", "Unzipping lying.txt"}), StatusTexts);
 }
 
 // A dialog without status line or meter (before they exist) is left alone.
