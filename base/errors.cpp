@@ -12,7 +12,10 @@ const char NotEnoughMemoryText[] = "not enough memory";
 const char UnsupportedFolderText[] =
     "The selected folder contains unsupported\ncharacters, please choose a different folder.";
 
+void (*BoxComing)();
+
 int ShowBox(const char* text, UINT style) {
+    if (BoxComing) BoxComing();
     return MessageBoxA(MainWindow, text, AppTitle, style);
 }
 

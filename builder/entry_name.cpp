@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include "builder/crc32.h"
 #include "builder/utf8_text.h"
+#include "format/entry_name.h"
+#include "format/zip_format.h"
 #include "format/safe_name.h"
 #include "format/sfx_header.h"
 
@@ -24,11 +27,28 @@ std::string unsafeReason(const std::string& name) {
 
 }  // namespace
 
-std::string entryNameProblem(const std::string& name) {
+std::string entryNameProblem(const std::string& name, uint16_t flags, const Bytes& extra) {
     if (name.empty()) return "an entry has an empty name";
     if (name.size() > SFX_NAME_MAX)
         return "the name is " + std::to_string(name.size()) + " bytes, longer than " + std::to_string(SFX_NAME_MAX);
-    if (std::strlen(name.c_str()) != name.size() || !IsSafeEntryName(name.c_str())) return unsafeReason(name);
+    if (std::strlen(name.c_str()) != name.size()) return unsafeReason(name);
+    const StoredEntryName stored = {flags, name.c_str(), uint32_t(name.size()), extra.data(), uint32_t(extra.size()),
+                                    crc32Update(0, reinterpret_cast<const uint8_t*>(name.data()), name.size())};
+    DecidedEntryName decided;
+    switch (DecideEntryName(stored, &decided)) {
+    case ENTRY_NAME_UNSAFE:
+        if ((stored.flags & FLAG_UTF8_NAME) || decided.utf8) {
+            if (!decided.decoded) return "the self-extractor refuses names that are not strict UTF-8";
+            std::string utf8(reinterpret_cast<const char*>(decided.utf8), decided.utf8Length);
+            if (!IsSafeEntryName(utf8.c_str())) return unsafeReason(utf8);
+            return "the self-extractor refuses names with a look-alike of '/', '\\', ':' or '.'";
+        }
+        return unsafeReason(name);
+    case ENTRY_NAME_TOO_LONG:
+        return "its Unicode Path name is longer than " + std::to_string(SFX_NAME_MAX) + " bytes";
+    default:
+        break;
+    }
     for (char c : name)
         if (std::strchr("<>\"|?*", c)) return std::string("Windows does not allow '") + c + "' in names";
     return "";

@@ -5,10 +5,14 @@
 #pragma once
 #include <string>
 
+#include "builder/byte_order.h"
+
 // The reason the stub could not unzip an entry of this name, or "" when it can: empty, longer
-// than SFX_NAME_MAX bytes, refused by IsSafeEntryName, or holding a character Windows does not
-// allow in names (< > " | ? *).
-std::string entryNameProblem(const std::string& name);
+// than SFX_NAME_MAX bytes, refused by the stub's own decision on names (DecideEntryName: which
+// bytes are the name by flag bit 11 and the Unicode Path extra field, strict UTF-8, the
+// safe-name rule on the characters that reach the system), or holding a character Windows does
+// not allow in names (< > " | ? *). flags and extra are the local header's: the stub reads those.
+std::string entryNameProblem(const std::string& name, uint16_t flags = 0, const Bytes& extra = Bytes());
 
 // The further rules of names mksfx makes from the files it packs: valid UTF-8, no '\' (Windows
 // reads it as a folder separator), no component ending in a dot or a space (Windows drops them,

@@ -10,6 +10,7 @@
 #include "builder/build_error.h"
 #include "builder/entry_name.h"
 #include "builder/file_status.h"
+#include "format/zip_format.h"
 
 namespace fs = std::filesystem;
 
@@ -98,8 +99,8 @@ private:
     void addFolder(const std::string& name, const fs::path& path, const FileStatus& status) { add(name, path, status, true); }
 
     void add(const std::string& name, const fs::path& path, const FileStatus& status, bool folder) {
-        std::string problem = entryNameProblem(name);
-        if (problem.empty()) problem = packedNameProblem(name);
+        std::string problem = packedNameProblem(name);
+        if (problem.empty()) problem = entryNameProblem(name, needsUtf8Flag(name) ? uint16_t(FLAG_UTF8_NAME) : uint16_t(0));
         if (!problem.empty()) refuse(displayPath(path), problem);
         if (out_.size() >= kMostEntries)
             refuse(displayPath(path), "more than " + std::to_string(kMostEntries) + " entries (the limit of a ZIP archive without ZIP64)");

@@ -109,8 +109,6 @@ void readLocalHeader(const InputFile& in, ZipEntry& e, uint64_t offset, uint64_t
 void checkEntry(const InputFile& in, const ZipEntry& e) {
     const std::string who = printableName(e.name) + ": ";
     if (e.name.empty()) refuse(in.name(), "an entry has an empty name");
-    std::string problem = entryNameProblem(e.name);
-    if (!problem.empty()) refuse(in.name(), who + problem);
     // The stub passes over a folder entry's data only when its uncompressed size is 0; any other
     // would be read as the next record.
     if (isFolderName(e.name) && e.uncompressedSize != 0)
@@ -188,6 +186,9 @@ ZipArchive readZip(const InputFile& in) {
         if (startDisk != 0) refuse(in.name(), "archives spread over several disks are not supported");
         checkEntry(in, e);
         readLocalHeader(in, e, uint64_t(localOffset) + shift, directoryStart);
+        // The name as the stub decides it: by the local header's flags and extra field.
+        std::string problem = entryNameProblem(e.name, e.localFlags, e.localExtra);
+        if (!problem.empty()) refuse(in.name(), printableName(e.name) + ": " + problem);
         archive.entries.push_back(std::move(e));
     }
     if (pos != dir.size()) refuseDamaged(in, "the central directory holds more than its entries");

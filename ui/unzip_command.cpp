@@ -10,6 +10,7 @@
 #include <stdint.h>
 
 #include "archive/record_walker.h"
+#include "archive/run_hooks.h"
 #include "base/catalogue.h"
 #include "base/errors.h"
 #include "base/own_header.h"
@@ -126,7 +127,9 @@ void OnUnzip(HWND dialog) {
     PrepareProgress(dialog);
     StopConfirmed = false;
     RunBusy = true;
+    BoxComing = ReportBoxComing;   // every box of the run shows the display as it stands
     RunResult result = RunExtraction();
+    BoxComing = 0;
     RunBusy = false;
     LastRunResult = result;
     EndProgress(dialog);

@@ -81,6 +81,14 @@ const Refusal kRefusals[] = {
     {"name_with_control_byte", "python3", ZIPFILE_ENTRY("'a\\x01b.txt'", "b'x'"), "", "in.zip", "'a?b.txt': the self-extractor refuses names with control characters"},
     {"name_windows_cannot_create", "python3", ZIPFILE_ENTRY("'what?.txt'", "b'x'"), "", "in.zip", "Windows does not allow '?'"},
     {"empty_name", "python3", ZIPFILE_ENTRY("''", "b'x'"), "", "in.zip", "an entry has an empty name"},
+    // Names marked UTF-8 (bit 11, which zipfile sets on names outside ASCII) are decided as the
+    // stub decides them: on their characters, look-alikes of '/' and invalid UTF-8 included.
+    {"name_with_fullwidth_solidus", "python3", ZIPFILE_ENTRY("'..\\uff0fevil.txt'", "b'x'"), "", "in.zip",
+     "look-alike"},
+    {"name_of_overlong_utf8", "python3",
+     ZIPFILE_ENTRY("'x\\u00e9.txt'", "b'x'") " && python3 -c \"d = open('in.zip', 'rb').read(); "
+     "open('in.zip', 'wb').write(d.replace(b'x\\xc3\\xa9', b'x\\xc0\\xaf'))\"",
+     "", "in.zip", "not strict UTF-8"},
     {"folder_entry_with_data", "python3", ZIPFILE_ENTRY("'dir/'", "b'data'"), "", "in.zip",
      "'dir/': a folder entry that holds 4 bytes of data"},
     // Flag bit 0 set on a stored entry of 5 bytes: too short for the 12-byte encryption header.

@@ -142,6 +142,10 @@ for name, data, method, declared in [("lying_deflated", text(20000, 7), D, 3000)
     lying[second + 22:second + 26] = struct.pack("<I", declared)  # uncompressed size
     save(name + ".zip", bytes(lying))
 
+# two.zip cut 10 bytes into the data of its second entry (second.txt, stored).
+second = local_headers(two)[1]
+save("cut_second.zip", two[:entry_end(two, second) - 900 + 10])
+
 # Files cut inside each kind of record: the read errors and their codes.
 one = open(os.path.join(OUT, "one.zip"), "rb").read()
 end_one = entry_end(one, 0)

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "archive/record_walker.h"
+#include "archive/run_hooks.h"
+#include "base/errors.h"
 #include "base/own_header.h"
 #include "base/paths.h"
 #include "base/shared_state.h"
@@ -272,6 +274,18 @@ TEST_F(DialogRun, OutputErrorShowsItsEntry) {
     Prepare("lying_stored.zip");
     EXPECT_EQ(2, RunWithBoxes({ErrorBox(kDamaged)}));
     EXPECT_EQ((std::vector<std::string>{"Unzipping good.txt", "Unzipping lying.txt"}), StatusTexts);
+}
+
+// Every box of a run, the input side's errors included, shows over the display as it stands when
+// the Unzip command has set BoxComing: cut_second.zip's second entry (stored) ends in a read
+// error after the first has been shown, with the clock standing still.
+TEST_F(DialogRun, ReadErrorShowsItsEntry) {
+    UseHandClock(0);
+    Prepare("cut_second.zip");
+    BoxComing = ReportBoxComing;
+    EXPECT_EQ(2, RunWithBoxes({ErrorBox(ReadErrorText(2))}));
+    BoxComing = nullptr;
+    EXPECT_EQ((std::vector<std::string>{"Unzipping first.txt", "Unzipping second.txt"}), StatusTexts);
 }
 
 // A dialog without status line or meter (before they exist) is left alone.
