@@ -5,13 +5,12 @@
 #include "builder/crc32.h"
 #include "builder/utf8_text.h"
 #include "format/entry_name.h"
+#include "format/path_separator.h"
 #include "format/zip_format.h"
 #include "format/safe_name.h"
 #include "format/sfx_header.h"
 
 namespace {
-
-bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
 // Which part of the safe-name rule a refused name breaks, for the message. The decision is
 // IsSafeEntryName's; this only names the reason.
@@ -19,8 +18,8 @@ std::string unsafeReason(const std::string& name) {
     if (name.find(':') != std::string::npos) return "the self-extractor refuses names with ':' (a drive or a stream)";
     for (unsigned char c : name)
         if (c < 0x20) return "the self-extractor refuses names with control characters";
-    size_t start = isSeparator(name[0]) ? 1 : 0;
-    if (start < name.size() && isSeparator(name[start]))
+    size_t start = IsSeparator(name[0]) ? 1 : 0;
+    if (start < name.size() && IsSeparator(name[start]))
         return "the self-extractor refuses names that start at a root or a network path";
     return "the self-extractor refuses names with a component of dots only or a device name (CON, NUL, COM1, ...)";
 }
