@@ -51,6 +51,9 @@ void BoxAnswerer::Watch() {
 
 void BoxAnswerer::Answer(HWND window) {
     BoxSeen box = ReadBox(window);
+    // A dialog caught between its creation and the end of its initialisation has no buttons yet
+    // (every box has one): it is read again at the next look, once it shows what it is.
+    if (box.buttons.empty()) return;
     for (const std::string& part : leaveAlone_)
         if (box.text.find(part) != std::string::npos) {
             std::lock_guard<std::mutex> lock(mutex_);
