@@ -21,11 +21,13 @@
 //     written or declined at the overwrite question ("entry-missing"), every folder entry exists
 //     ("folder-missing"), and each file holds exactly what zlib decodes from the entry's data
 //     ("entry-data"; "stale-window" when zlib finds a distance before the stream's start; see
-//     zip_oracle.h).
+//     zip_oracle.h). Where a folder entry's data is walked as records, the walk checks report
+//     "folder-data".
 // A broken invariant prints "extraction fuzz: CHECK: detail" and aborts, which the fuzzer
 // reports. Known findings may be named in the environment variable EXTRACTION_FUZZ_KNOWN
-// (comma-separated check names): those are printed once, the run is stopped at its next stop
-// question and its ending is not judged, so that fuzzing goes on to find the next fault.
+// (comma-separated check names): those are printed once, and neither the rest of that run nor
+// its ending is judged, so that fuzzing goes on to find the next fault ("declared-size" also
+// stops the run).
 // Violations found by the stand-in (outside-destination, buffer) always abort.
 #include <stdint.h>
 #include <stdio.h>
@@ -68,9 +70,12 @@ enum { WINDOW_ALLOCATION = 32776, MAX_DISKS = 4 };
 
 std::set<std::string> KnownChecks;
 std::set<std::string> KnownSeen;
-// A known finding came up in this run: it is stopped at the next stop question, and what it
-// ends in is not judged (whatever follows from the known fault is no new finding).
-bool KnownInRun;
+// The first known finding that came up in this run: what the run ends in is not judged
+// (whatever follows from the known fault is no new finding). A file growing past its declared
+// size would go on to the output budget, so that one also stops the run at the next stop
+// question, which keeps bombs quick.
+std::string KnownInRun;
+bool StopForKnown;
 
 void LoadKnownChecks() {
     const char* list = getenv("EXTRACTION_FUZZ_KNOWN");
@@ -87,10 +92,15 @@ void LoadKnownChecks() {
 }
 
 void Report(const char* check, const std::string& detail) {
-    if (KnownChecks.count(check) != 0) {
-        if (KnownSeen.insert(check).second)
-            fprintf(stderr, "extraction fuzz: known finding %s: %s (reported once)\n", check, detail.c_str());
-        KnownInRun = true;
+    // After a known finding, whatever else goes wrong in the run may follow from it.
+    bool consequence = !KnownInRun.empty();
+    if (KnownChecks.count(check) != 0 || consequence) {
+        std::string key = consequence ? KnownInRun + ">" + check : check;
+        if (KnownSeen.insert(key).second)
+            fprintf(stderr, "extraction fuzz: known finding %s%s: %s (reported once)\n",
+                    consequence ? (KnownInRun + ", then ").c_str() : "", check, detail.c_str());
+        if (KnownInRun.empty()) KnownInRun = check;
+        if (strcmp(check, "declared-size") == 0) StopForKnown = true;
         return;
     }
     fprintf(stderr, "extraction fuzz: %s: %s\n", check, detail.c_str());
@@ -246,7 +256,8 @@ void Prepare(const uint8_t* data, size_t size) {
     OutputFile = 0;
     CurrentDisk = 1;
     memcpy(Window, WindowAtStartup, WINDOW_ALLOCATION);
-    KnownInRun = false;
+    KnownInRun.clear();
+    StopForKnown = false;
 }
 
 // Opens the archive and runs the extraction as start-up's main routine does, under a recovery
@@ -327,15 +338,18 @@ std::string ExpectedKey(const std::string& name) {
 }
 
 // Success on a single file: the run did what the reference walk says the archive holds.
+// Where the archive has a folder entry whose data the stub walks as records, the two walks part
+// by the stub's own rule: what follows from that is reported as "folder-data".
 void CheckAgainstWalk() {
     oracle::Walk walk = oracle::WalkArchive(TheRun.archive, TheRun.archiveOffset);
+    auto walkCheck = [&](const char* check) { return walk.folderWithData.empty() ? check : "folder-data"; };
     if (!walk.failure.empty()) {
-        Report("success-walk", "success, but the records do not reach an end record: " + walk.failure);
+        Report(walkCheck("success-walk"), "success, but the records do not reach an end record: " + walk.failure);
         return;
     }
     size_t locals = walk.entries.size();
     if (locals != walk.centralHeaders || locals != walk.endEntriesTotal || locals != walk.endEntriesOnDisk)
-        Report("entry-count", "success with " + std::to_string(locals) + " local headers, " +
+        Report(walkCheck("entry-count"), "success with " + std::to_string(locals) + " local headers, " +
                                   std::to_string(walk.centralHeaders) + " central headers, end record " +
                                   std::to_string(walk.endEntriesOnDisk) + "/" + std::to_string(walk.endEntriesTotal));
 
@@ -344,7 +358,7 @@ void CheckAgainstWalk() {
     for (const oracle::Entry& entry : walk.entries) {
         std::string key = ExpectedKey(entry.name);
         if (entry.folder) {
-            if (!standin::FolderExists(key)) Report("folder-missing", "success without the folder " + key);
+            if (!standin::FolderExists(key)) Report(walkCheck("folder-missing"), "success without the folder " + key);
             continue;
         }
         // The file written for this entry, if any: created at the entry's output path while the
@@ -369,10 +383,10 @@ void CheckAgainstWalk() {
                                      (complete ? "" : ", no complete stream") + ")");
     }
     if (next != standin::Files.size())
-        Report("entry-missing", "success with " + std::to_string(standin::Files.size() - next) +
+        Report(walkCheck("entry-missing"), "success with " + std::to_string(standin::Files.size() - next) +
                                     " created files that no entry names in order, first " + standin::Files[next].path);
     if (declined != noAnswers)
-        Report("entry-missing", "success with " + std::to_string(declined) + " file entries not written, " +
+        Report(walkCheck("entry-missing"), "success with " + std::to_string(declined) + " file entries not written, " +
                                     std::to_string(noAnswers) + " declined by the user");
 }
 
@@ -380,7 +394,7 @@ void CheckRun(int result) {
     if (standin::OpenWriteHandles() != 0) Report("open-file", "an output file is still open after the run");
     if (standin::RefusedDosTimes != 0) Report("file-time", "a file stamp that DosDateTimeToFileTime refuses");
     CheckBoxes();
-    if (KnownInRun) return;
+    if (!KnownInRun.empty()) return;
     CheckEnding(result);
     if (result != RUN_COMPLETE) return;
     CheckCreatedFiles();
@@ -445,7 +459,7 @@ void ReportQuestionComing() {}
 
 bool StopRequested() {
     TheRun.stopQuestions++;
-    bool stop = (TheRun.stopAt != 0 && TheRun.stopQuestions == TheRun.stopAt) || KnownInRun || BytesDone >= OUTPUT_BUDGET;
+    bool stop = (TheRun.stopAt != 0 && TheRun.stopQuestions == TheRun.stopAt) || StopForKnown || BytesDone >= OUTPUT_BUDGET;
     if (stop) standin::Events.push_back({standin::EVENT_STOP_GRANTED, 0});
     return stop;
 }
@@ -467,6 +481,7 @@ RunOutcome RunFuzzInput(const uint8_t* data, size_t size) {
     for (const standin::Box& box : standin::Boxes)
         if (IsErrorBox(box)) outcome.errorText = box.text;
     outcome.filesCreated = standin::Files.size();
+    outcome.knownFinding = KnownInRun;
     return outcome;
 }
 

@@ -5,8 +5,8 @@
 //   extraction_replay FILE|DIR...        fuzz inputs (a reproducer, a corpus), printing each outcome
 //
 // Any broken invariant aborts (known findings named in EXTRACTION_FUZZ_KNOWN excepted). Exits 1
-// when a crafted case ends otherwise than its table says, unless that case shows a known
-// finding that is listed in EXTRACTION_FUZZ_KNOWN.
+// when a crafted case ends otherwise than its table says, unless a known finding came up in its
+// run (then it prints how the run ended).
 #include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -69,12 +69,6 @@ std::vector<std::string> FolderFiles(const std::string& folder) {
     return files;
 }
 
-bool KnownListed(const std::string& check) {
-    const char* list = getenv("EXTRACTION_FUZZ_KNOWN");
-    std::string padded = "," + std::string(list ? list : "") + ",";
-    return padded.find("," + check + ",") != std::string::npos;
-}
-
 const char* ResultName(int result) {
     switch (result) {
     case RUN_COMPLETE: return "extracted";
@@ -86,9 +80,13 @@ const char* ResultName(int result) {
 
 // The run header of a crafted case: a bare ZIP at offset 0, no stop, the destination missing.
 // answers: Y, N or C for the overwrite questions in order (the error box at the end takes one
-// more); "-" for none. hole: "AT+SIZE", a stretch of SIZE zero bytes inserted at offset AT, or "-".
-Bytes CaseInput(const std::string& password, const std::string& answers, const std::string& hole, const Bytes& zip) {
+// more); "-" for none. offset: the archive offset, "-" for 0. hole: "AT+SIZE", a stretch of SIZE
+// zero bytes inserted at offset AT, or "-".
+Bytes CaseInput(const std::string& password, const std::string& answers, const std::string& offset,
+                const std::string& hole, const Bytes& zip) {
     Bytes input(RUN_HEADER_SIZE, 0);
+    unsigned long archiveOffset = offset == "-" ? 0 : strtoul(offset.c_str(), nullptr, 0);
+    for (int k = 0; k < 4; k++) input[8 + k] = (uint8_t)(archiveOffset >> (8 * k));
     if (hole != "-") {
         unsigned long at = strtoul(hole.c_str(), nullptr, 0);
         unsigned long size = strtoul(hole.c_str() + hole.find('+') + 1, nullptr, 0);
@@ -154,24 +152,26 @@ int ReplayCrafted(const std::string& folder) {
         std::vector<std::string> columns;
         std::istringstream fields(line);
         for (std::string column; std::getline(fields, column, '\t');) columns.push_back(column);
-        if (columns.size() < 6) {
+        if (columns.size() < 7) {
             fprintf(stderr, "extraction_replay: bad line in cases.txt: %s\n", line.c_str());
             return 1;
         }
-        const std::string &name = columns[0], &password = columns[1], &answers = columns[2], &hole = columns[3],
-                          &expected = columns[4], &known = columns[5];
+        const std::string &name = columns[0], &password = columns[1], &answers = columns[2], &offset = columns[3],
+                          &hole = columns[4], &expected = columns[5], &known = columns[6];
         Bytes zip;
         if (!ReadFile(folder + "/" + name + ".zip", &zip)) {
             fprintf(stderr, "extraction_replay: cannot read %s/%s.zip\n", folder.c_str(), name.c_str());
             return 1;
         }
-        Bytes input = CaseInput(password, answers, hole, zip);
+        Bytes input = CaseInput(password, answers, offset, hole, zip);
         RunOutcome outcome = RunFuzzInput(input.data(), input.size());
         cases++;
         std::string why;
         if (Matches(expected, outcome, &why)) continue;
-        if (known != "-" && KnownListed(known)) {
-            printf("%s: known finding %s (%s; expected %s)\n", name.c_str(), known.c_str(), why.c_str(), expected.c_str());
+        if (!outcome.knownFinding.empty()) {
+            printf("%s: known finding %s (%s; expected %s)\n", name.c_str(), outcome.knownFinding.c_str(), why.c_str(),
+                   expected.c_str());
+            if (outcome.knownFinding != known) printf("%s: the table names %s\n", name.c_str(), known.c_str());
             continue;
         }
         printf("%s: %s, expected %s\n", name.c_str(), why.c_str(), expected.c_str());

@@ -37,6 +37,7 @@ struct RunOutcome {
     int result = -1;               // RunResult
     std::string errorText;         // the text of the last error box, if any
     size_t filesCreated = 0;
+    std::string knownFinding;      // the first known finding of the run, if any
 };
 
 // Runs the input with every check of the target; a broken invariant aborts (unless it is a

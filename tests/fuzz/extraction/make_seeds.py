@@ -193,11 +193,11 @@ def match_first_stream(length_symbol, distance_code, distance_extra, extra_bits)
 
 
 def crafted_cases():
-    """(name, zip bytes, password, answers, hole, expected, known finding, what)."""
+    """(name, zip bytes, password, answers, archive offset, hole, expected, known finding, what)."""
     cases = []
 
-    def add(name, data, expected, what, password="-", answers="-", hole="-", known="-"):
-        cases.append((name, data, password, answers, hole, expected, known, what))
+    def add(name, data, expected, what, password="-", answers="-", offset="-", hole="-", known="-"):
+        cases.append((name, data, password, answers, offset, hole, expected, known, what))
 
     first = text(700)
     second = text(900, 3)
@@ -344,6 +344,17 @@ def crafted_cases():
         % (len(short_stream), len(cover.payload)),
         known="unread-data")
 
+    # A folder entry with data: a whole local entry, which only the folder's central header
+    # covers. The folder's data is passed over only when its uncompressed size is 0; here it is 5.
+    inside = Entry("inside.txt", b"inside the folder's data\n", method=0)
+    inside_bytes = local_header(inside.name, inside.csize, inside.usize, inside.crc, 0) + inside.payload
+    add("folder_with_data",
+        build_zip([Entry("d/", b"", method=0, payload=inside_bytes, usize=5, crc32=0)]),
+        "extracted 0",
+        "a folder entry d/ whose %d bytes of data (uncompressed size 5) hold a whole local entry "
+        "inside.txt: the archive holds the folder only" % len(inside_bytes),
+        known="folder-data")
+
     # Forward skips of 2 GiB and more (the file holds a stretch of zeros: a sparse file).
     folder_big = Entry("big/", b"", method=0, csize=0x80000010, usize=0)
     after = Entry("after.txt", first)
@@ -369,6 +380,27 @@ def crafted_cases():
         "a folder entry with 0xFFFFFFF0 bytes of data: the skip's second step is refused by Windows, "
         "and the walk reads on 2 GiB in, where a planted entry waits",
         hole="%d+%d" % (len(head), hole), known="failed-seek")
+
+    # A skip of 0xFFFFFFFF bytes: after the first step of 0x7FFFFFFF the second is 0x80000000,
+    # which as a signed distance moves back 2 GiB: one byte before where the skip began. There
+    # the extra field's last byte 'P' and the bytes after it make a local header.
+    planted = Entry("planted.txt", b"planted\n", method=0)
+    head = local_header("big/", 0xFFFFFFFF, 0, 0, 0, extra=b"P")
+    planted_bytes = local_header(planted.name, planted.csize, planted.usize, planted.crc, 0)[1:] + planted.payload
+    planted_cd = central_header("big/", 0, 0, 0, 0, 0) + \
+        central_header("planted.txt", planted.csize, planted.usize, planted.crc, len(head) - 1, 0)
+    add("skip_ffffffff_moves_back", head + planted_bytes + planted_cd + end_record(2, len(planted_cd), len(head) +
+                                                                                 len(planted_bytes)),
+        "refused *",
+        "a folder entry with 0xFFFFFFFF bytes of data, its extra field ending in 'P' and followed by "
+        "'K\\3\\4' and the rest of a local header: the skip must not come back to that 'P'",
+        known="backward-skip")
+
+    # An archive offset that no seek reaches: _llseek refuses -1 with HFILE_ERROR, which is -1.
+    add("archive_offset_ffffffff", build_zip(good), "refused MSG_IO_ERROR",
+        "the control case with archive offset 0xFFFFFFFF: the refused seek's HFILE_ERROR (-1) equals "
+        "the offset taken as a signed position, and the walk starts where the file stands (byte 0)",
+        offset="0xFFFFFFFF", known="failed-seek")
 
     # Streamed entries as written to a pipe: sizes and CRC only in the data descriptor.
     stream_zip = io.BytesIO()
@@ -564,23 +596,25 @@ def write_crafted(cases):
         if old.endswith(".zip"):
             os.remove(os.path.join(folder, old))
     rows = []
-    for name, data, password, answers, hole, expected, known, what in cases:
+    for name, data, password, answers, offset, hole, expected, known, what in cases:
         with open(os.path.join(folder, name + ".zip"), "wb") as f:
             f.write(data)
-        rows.append("\t".join([name, password, answers, hole, expected, known, what]))
+        rows.append("\t".join([name, password, answers, offset, hole, expected, known, what]))
     with open(os.path.join(folder, "cases.txt"), "w") as f:
         f.write("# Made by tests/fuzz/extraction/make_seeds.py --write-crafted; see README.md.\n")
-        f.write("# case\tpassword\tanswers\thole\texpected\tknown finding\twhat it is\n")
+        f.write("# case\tpassword\tanswers\tarchive offset\thole\texpected\tknown finding\twhat it is\n")
         f.write("\n".join(rows) + "\n")
     with open(os.path.join(folder, "README.md"), "w") as f:
         f.write(CRAFTED_README)
         f.write("| Case | What it is | Run | Expected | Open finding |\n|---|---|---|---|---|\n")
-        for name, data, password, answers, hole, expected, known, what in cases:
+        for name, data, password, answers, offset, hole, expected, known, what in cases:
             run_notes = []
             if password != "-":
                 run_notes.append("password `%s`" % password)
             if answers != "-":
                 run_notes.append("answers `%s`" % answers)
+            if offset != "-":
+                run_notes.append("archive offset %s" % offset)
             if hole != "-":
                 at, size = parse_hole(hole)
                 run_notes.append("%d zero bytes inserted at offset %d" % (size, at))
@@ -593,11 +627,11 @@ CRAFTED_README = """# Crafted archives: a regression table
 
 Small archives built record by record by `../make_seeds.py --write-crafted`, each with what a
 correct stub does with it. `cases.txt` holds the same table for programs (tab-separated: case,
-password, answers, hole, expected, known finding, what it is); `extraction_replay --crafted
-crafted` runs it natively through the fuzz target's checks.
+password, answers, archive offset, hole, expected, known finding, what it is); `extraction_replay
+--crafted crafted` runs it natively through the fuzz target's checks.
 
-Running a case: open `CASE.zip` as the archive with archive offset 0 (a bare ZIP: the building
-tool refuses or rebuilds damaged archives), destination folder missing, overwrite questions
+Running a case: open `CASE.zip` as the archive with archive offset 0 unless the Run column gives
+one (a bare ZIP: the building tool refuses or rebuilds damaged archives), destination folder missing, overwrite questions
 answered as the Run column says (`Y`, `N`, `C` in order; Yes after that), the password when one
 is given. A hole of N zero bytes at offset P means the file is `CASE.zip` with N zero bytes
 inserted before byte P (make it a sparse file).
@@ -625,12 +659,13 @@ def main():
         return
     os.makedirs(args.corpus, exist_ok=True)
     seeds = []
-    for name, data, password, answers, hole, expected, known, what in cases:
+    for name, data, password, answers, offset, hole, expected, known, what in cases:
         if len(data) > 1 << 16:
             data = data[:1 << 16]   # the bomb: its first 64 KiB still inflate to 64 MiB
         at, size = parse_hole(hole)
         pw = password.encode() if password != "-" else b""
         seeds.append(("crafted_" + name, run_header(password=pw, answers=pack_answers(answers if answers != "-" else ""),
+                                                    offset=int(offset, 0) if offset != "-" else 0,
                                                     hole_size=size, hole_at=at) + data))
     with tempfile.TemporaryDirectory() as work:
         archives = tool_archives(work)

@@ -75,6 +75,8 @@ Walk WalkArchive(const standin::FileImage& file, uint64_t start) {
                 return walk;
             }
             e.folder = e.name.back() == '/' || e.name.back() == '\\';
+            if (e.folder && e.compressedSize != 0 && e.uncompressedSize != 0 && walk.folderWithData.empty())
+                walk.folderWithData = e.name;
             e.dataAt = at + extraLength;
             at = e.dataAt + e.compressedSize + ((e.flags & 8) ? 16 : 0);
             if (at > LAST_REACHABLE) {

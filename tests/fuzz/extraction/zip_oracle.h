@@ -30,6 +30,10 @@ struct Walk {
     std::vector<Entry> entries;    // in file order
     uint32_t centralHeaders = 0;
     uint16_t endEntriesOnDisk = 0, endEntriesTotal = 0;
+    // The first folder entry with data and an uncompressed size other than 0, if any: the stub
+    // passes over a folder entry's data only when that size is 0 (read_local_header.cpp) and
+    // walks any other as records, so from there on its walk and this one part.
+    std::string folderWithData;
 };
 Walk WalkArchive(const standin::FileImage& file, uint64_t start);
 
