@@ -30,5 +30,7 @@ clang++ "${flags[@]}" -fsanitize=address,undefined "${sources[@]}" "$here/extrac
 
 stub="$root/build/win32/sfxstub.exe"
 python3 "$here/make_seeds.py" --corpus "$out/corpus" --mksfx "$native/mksfx" --stub "$stub"
-echo "run: nice -n 10 $out/extraction_fuzz -jobs=1 -workers=1 -max_len=65536 -timeout=10 -rss_limit_mb=2048 \\"
-echo "       -max_total_time=1800 -dict=$here/zip.dict $out/corpus"
+known="$(grep '^[a-z]' "$here/findings/open-checks.txt" | paste -sd, -)"
+echo "run: cd $out && EXTRACTION_FUZZ_KNOWN=$known \\"
+echo "  nice -n 10 ./extraction_fuzz -jobs=1 -workers=1 -max_len=65536 -timeout=10 -rss_limit_mb=2048 \\"
+echo "  -max_total_time=1800 -dict=$here/zip.dict -artifact_prefix=artifacts/ work corpus   (mkdir work artifacts first)"

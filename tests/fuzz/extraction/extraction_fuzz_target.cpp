@@ -93,7 +93,7 @@ void LoadKnownChecks() {
 
 void Report(const char* check, const std::string& detail) {
     // After a known finding, whatever else goes wrong in the run may follow from it.
-    bool consequence = !KnownInRun.empty();
+    bool consequence = !KnownInRun.empty() && KnownChecks.count(check) == 0;
     if (KnownChecks.count(check) != 0 || consequence) {
         std::string key = consequence ? KnownInRun + ">" + check : check;
         if (KnownSeen.insert(key).second)

@@ -59,11 +59,16 @@ bool IsFolder(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// The notes beside the inputs of a folder (README.md, open-checks.txt) are no inputs.
+bool IsNote(const std::string& name) {
+    return name.size() > 3 && (name.compare(name.size() - 3, 3, ".md") == 0 || name.compare(name.size() - 4, 4, ".txt") == 0);
+}
+
 std::vector<std::string> FolderFiles(const std::string& folder) {
     std::vector<std::string> files;
     if (DIR* dir = opendir(folder.c_str())) {
         while (dirent* entry = readdir(dir))
-            if (entry->d_name[0] != '.') files.push_back(folder + "/" + entry->d_name);
+            if (entry->d_name[0] != '.' && !IsNote(entry->d_name)) files.push_back(folder + "/" + entry->d_name);
         closedir(dir);
     }
     return files;
