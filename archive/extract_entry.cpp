@@ -43,7 +43,7 @@ static void FinishOutput() {
     if (tail > 0) AcceptOutput(tail);
     FilesDone++;
     WriteWaitingOutput();
-    if (tail > 0 && StopRequested()) ReturnToRecoveryPoint(RECOVERY_FATAL);
+    if (tail > 0 && StopRequested()) ReturnToRecoveryPoint(RECOVERY_STOP);
 }
 
 // Entry assumptions: OutputPath holds the output path, LocalHeader the entry's header, and
@@ -83,6 +83,9 @@ void ExtractEntry() {
         } else {
             OutputError(CatalogueText(MSG_UNSUPPORTED_METHOD));   // the empty file stays
         }
+        // A stream that ends before its entry's data does: the rest is passed over, so that the
+        // walk goes on at the next record and never reads records out of an entry's data.
+        if (LocalHeader.compressedSize > 0) SkipForward(LocalHeader.compressedSize);
     }
     FinishOutput();
     ActiveRecoveryPoint = runPoint;
@@ -95,4 +98,7 @@ void ExtractEntry() {
         wsprintfA(MessageBuffer, CatalogueText(MSG_BAD_CRC), CurrentFileName, CrcRegister, LocalHeader.crc32);
         OutputError(MessageBuffer);
     }
+    // Less data than the header declares, even with a matching CRC: the archive is not what its
+    // header says (more data never reaches the disk, see AcceptOutput).
+    if (OutputRoomLeft != 0) OutputError(CatalogueText(MSG_DAMAGED));
 }

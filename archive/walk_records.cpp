@@ -63,10 +63,12 @@ void ReadCentralHeader() {
 }
 
 // Format notes: an end record met before as many local headers as it counts (16 bits, as
-//   stored) means the walk missed entries, whatever lies behind it: the archive is damaged.
+//   stored; a single archive counts them twice, on this disk and in all) means the walk missed
+//   entries, whatever lies behind it: the archive is damaged.
 void ReadEndRecord() {
     EndRecordBody record;
     if (!ReadExact(&record, sizeof record)) ReadError(READ_END_RECORD);
-    if (record.totalEntries != EntriesWalked) FatalError(CatalogueText(MSG_DAMAGED));
+    if (record.totalEntries != EntriesWalked || record.entriesOnThisDisk != EntriesWalked)
+        FatalError(CatalogueText(MSG_DAMAGED));
     SkipForward(record.commentLength);
 }
