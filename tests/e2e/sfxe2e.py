@@ -168,3 +168,17 @@ def run_cases(cases, wanted=()):
             failed += 1
             print('FAIL', case.__name__, fault)
     return 1 if failed else 0
+
+
+def snapshot(root, with_times=False):
+    """{relative path: None for a folder, the bytes of a file (with_times: (bytes, mtime))}."""
+    found = {}
+    for folder, subfolders, files in os.walk(root):
+        for entry in subfolders:
+            found[os.path.relpath(os.path.join(folder, entry), root)] = None
+        for entry in files:
+            full = os.path.join(folder, entry)
+            with open(full, 'rb') as f:
+                data = f.read()
+            found[os.path.relpath(full, root)] = (data, int(os.stat(full).st_mtime)) if with_times else data
+    return found

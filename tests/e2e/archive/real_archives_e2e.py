@@ -130,19 +130,6 @@ CASES = {
 ENCRYPTED = {'zip-e', '7z-zipcrypto'}
 
 
-def snapshot(root):
-    """{relative path: None for a folder, (bytes, mtime) for a file}."""
-    found = {}
-    for folder, subfolders, files in os.walk(root):
-        for entry in subfolders:
-            found[os.path.relpath(os.path.join(folder, entry), root)] = None
-        for entry in files:
-            full = os.path.join(folder, entry)
-            with open(full, 'rb') as f:
-                found[os.path.relpath(full, root)] = (f.read(), int(os.stat(full).st_mtime))
-    return found
-
-
 def differences(expected, actual):
     faults = []
     for name in sorted(set(expected) | set(actual)):
@@ -200,7 +187,7 @@ def run_case(name):
             faults.append('self-extractor: %r' % run)
     seconds = time.monotonic() - started
 
-    faults += differences(snapshot(reference), snapshot(out))
+    faults += differences(sfxe2e.snapshot(reference, with_times=True), sfxe2e.snapshot(out, with_times=True))
     print('%-16s %s (%.1f s)' % (name, 'ok' if not faults else 'FAILED', seconds))
     if name in ('zip-piped', 'zip-e'):
         for line in walker_view(archive)[:3]:

@@ -142,19 +142,6 @@ def unicode_path_entries(path):
     return marks
 
 
-def snapshot(root):
-    """{relative name: None for a folder, bytes for a file}."""
-    found = {}
-    for folder, subfolders, files in os.walk(root):
-        for entry in subfolders:
-            found[os.path.relpath(os.path.join(folder, entry), root)] = None
-        for entry in files:
-            full = os.path.join(folder, entry)
-            with open(full, 'rb') as f:
-                found[os.path.relpath(full, root)] = f.read()
-    return found
-
-
 def references(archive, name):
     """What unzip and 7z make of the archive, in a UTF-8 locale."""
     made = {}
@@ -163,7 +150,7 @@ def references(archive, name):
         out = os.path.join(WORK, '%s.%s' % (name, tool))
         shutil.rmtree(out, ignore_errors=True)
         subprocess.run(command(out), check=True, stdout=subprocess.DEVNULL, env=UTF8_ENV)
-        made[tool] = snapshot(out)
+        made[tool] = sfxe2e.snapshot(out)
     return made
 
 
@@ -208,14 +195,14 @@ def archive_case(name):
     run = run_sfx(exe, args=['-auto', winpath(out)], timeout=120, leave=[MAIN_DIALOG_TEXT])
     if run.exit_code != 0 or [box for box in run.boxes if box['expected'] is False]:
         faults.append('-auto: %r' % run)
-    faults += ['-auto: ' + f for f in differences(made['unzip'], snapshot(out))]
+    faults += ['-auto: ' + f for f in differences(made['unzip'], sfxe2e.snapshot(out))]
 
     if name in THROUGH_DIALOG:
         out = os.path.join(WORK, name + '.dialog')
         lines = unzip_through_dialog(exe, out)
         if not lines or lines[-1] != 'exit: 0':
             faults.append('dialog: %r' % lines)
-        faults += ['dialog: ' + f for f in differences(made['unzip'], snapshot(out))]
+        faults += ['dialog: ' + f for f in differences(made['unzip'], sfxe2e.snapshot(out))]
     return faults
 
 
@@ -241,7 +228,7 @@ def windows_98_mode():
         run = run_sfx(exe, args=['-auto', winpath(out)], timeout=120, leave=[MAIN_DIALOG_TEXT])
         if run.exit_code != 0 or [box for box in run.boxes if box['expected'] is False]:
             faults.append('Latin-1 names: %r' % run)
-        faults += ['Latin-1 names: ' + f for f in differences(latin_names, snapshot(out))]
+        faults += ['Latin-1 names: ' + f for f in differences(latin_names, sfxe2e.snapshot(out))]
 
         exe = make_sfx(archive, os.path.join(WORK, 'names98-all.exe'), '--stub', sfxe2e.STUB)
         out = os.path.join(WORK, 'all.98')
@@ -251,7 +238,7 @@ def windows_98_mode():
         if run.exit_code != 2 or [box for box in boxes if box['expected'] is False] or len(boxes) != 1:
             faults.append('names outside code page 1252: %r' % run)
         # The Latin-1 names come first in the archive and are unzipped before the refusal.
-        faults += ['names outside code page 1252: ' + f for f in differences(latin_names, snapshot(out))]
+        faults += ['names outside code page 1252: ' + f for f in differences(latin_names, sfxe2e.snapshot(out))]
     finally:
         for key in keys:
             subprocess.run([sfxe2e.WINE_RUN, 'reg', 'delete', key, '/f'], stdout=subprocess.DEVNULL,
