@@ -4,9 +4,9 @@
 // input. This test is built with AddressSanitizer, so a read outside a buffer fails it at once.
 #include <gtest/gtest.h>
 
-#include "builder/archive_layout.h"
-#include "builder/build_error.h"
-#include "builder/zip_reader.h"
+#include "builder/layout/archive_layout.h"
+#include "builder/common/build_error.h"
+#include "builder/zip_input/zip_reader.h"
 #include "test_support.h"
 
 namespace {

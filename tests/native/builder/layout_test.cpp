@@ -8,8 +8,8 @@
 #include <tuple>
 
 #include "archive_makers.h"
-#include "builder/build_error.h"
-#include "builder/sfx_image.h"
+#include "builder/common/build_error.h"
+#include "builder/image/sfx_image.h"
 #include "fake_stub.h"
 #include "sfx_reader.h"
 #include "format/sfx_header.h"

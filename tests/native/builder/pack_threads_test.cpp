@@ -3,9 +3,9 @@
 // with more files than threads and sizes on both sides of the whole-file buffer.
 #include <gtest/gtest.h>
 
-#include "builder/archive_layout.h"
-#include "builder/folder_archive.h"
-#include "builder/tree_walk.h"
+#include "builder/layout/archive_layout.h"
+#include "builder/packing/folder_archive.h"
+#include "builder/packing/tree_walk.h"
 #include "test_support.h"
 
 namespace {

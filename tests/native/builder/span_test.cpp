@@ -7,9 +7,9 @@
 
 #include <filesystem>
 
-#include "builder/build_error.h"
-#include "builder/span_layout.h"
-#include "builder/zip_reader.h"
+#include "builder/common/build_error.h"
+#include "builder/layout/span_layout.h"
+#include "builder/zip_input/zip_reader.h"
 #include "fake_stub.h"
 #include "sfx_reader.h"
 #include "spanned_walk.h"

@@ -1,0 +1,173 @@
+#include "builder/check/check_mode.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <sstream>
+
+#include "builder/layout/archive_layout.h"
+#include "builder/common/build_error.h"
+#include "builder/common/crc32.h"
+#include "builder/check/entry_verifier.h"
+#include "builder/zip_input/input_file.h"
+#include "builder/run/password_source.h"
+#include "builder/image/pe_image.h"
+#include "builder/image/sfx_image.h"
+#include "builder/zip_input/zip_reader.h"
+#include "format/sfx_header.h"
+
+namespace {
+
+const uint64_t kLongestStub = 16u << 20;  // the header record is looked for in this much of the file
+
+struct FlagName {
+    uint32_t flag;
+    const char* name;
+};
+const FlagName kFlagNames[] = {
+    {SFX_OVERWRITE, "overwrite"},        {SFX_CAPTION, "caption"},         {SFX_PASSWORD, "password"},
+    {SFX_AUTO, "auto"},                  {SFX_CRC_FROM_SECTIONS, "crc-from-sections"},
+    {SFX_SPANNED, "spanned"},            {SFX_SPAN_EXE, "span-exe"},       {SFX_CAPTION_TITLE, "caption-title"},
+    {SFX_STARTUP_QUERY, "query"},        {SFX_STARTUP_OKCANCEL, "okcancel"},
+};
+
+std::string hex(uint64_t v, int digits = 8) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%0*llx", digits, (unsigned long long)v);
+    return text;
+}
+
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) out += c == '\n' ? std::string("\\n") : c == '"' ? std::string("\\\"") : std::string(1, c);
+    return out + "\"";
+}
+
+std::string dosStamp(uint16_t date, uint16_t time) {
+    char text[20];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", 1980 + (date >> 9), (date >> 5) & 15u, date & 31u,
+                  time >> 11, (time >> 5) & 63u, (time & 31u) * 2);
+    return text;
+}
+
+class Report {
+public:
+    Report(std::string file, bool quiet) : file_(std::move(file)), quiet_(quiet) {}
+    void line(const std::string& text) {
+        if (!quiet_) std::cout << text << "\n";
+    }
+    // One check: printed with its verdict; a failure also as "mksfx: FILE: what: detail" on stderr.
+    void check(const std::string& what, bool holds, const std::string& detail) {
+        line("  " + what + ": " + (holds ? "holds" : "FAILS") + (detail.empty() ? "" : " (" + detail + ")"));
+        if (!holds) {
+            std::cerr << "mksfx: " << file_ << ": " << what << ": " << (detail.empty() ? "fails" : detail) << "\n";
+            allHold_ = false;
+        }
+    }
+    bool allHold() const { return allHold_; }
+
+private:
+    std::string file_;
+    bool quiet_;
+    bool allHold_ = true;
+};
+
+SfxHeaderRecord readHeader(const Bytes& head, size_t at) {
+    SfxHeaderRecord h;
+    std::memcpy(&h, &head[at], sizeof h);
+    return h;
+}
+
+}  // namespace
+
+bool checkSelfExtractor(const Options& o) {
+    const std::string& path = o.checkFile;
+    DiskInput file(path);
+    Bytes head = file.readAt(0, std::min<uint64_t>(file.size(), kLongestStub), "the stub");
+    PeLayout pe = readPe(head, path, PeReading::Finished);
+    const char* magic = SFX_MAGIC_BYTES;
+    auto found = std::search(head.begin(), head.end(), magic, magic + SFX_MAGIC_SIZE);
+    if (found == head.end() || size_t(found - head.begin()) + sizeof(SfxHeaderRecord) > head.size())
+        refuse(path, "not a self-extractor made by mksfx (no header record)");
+    size_t recordAt = size_t(found - head.begin());
+    SfxHeaderRecord h = readHeader(head, recordAt);
+    if (h.completeMarker != 0xFFFF) refuse(path, "an incomplete self-extractor: its header record was never filled in");
+    if (h.archiveOffset > head.size() || h.configOffset > h.archiveOffset)
+        refuse(path, "its header record holds offsets outside the file");
+
+    Report report(path, o.quiet);
+    report.line(path + ": self-extractor, " + std::to_string(file.size()) + " bytes");
+    std::string flags;
+    for (const FlagName& f : kFlagNames)
+        if (h.flags & f.flag) flags += (flags.empty() ? "" : ", ") + std::string(f.name);
+    report.line("  flags: " + (flags.empty() ? std::string("none") : flags) + " (" + hex(h.flags) + ")");
+
+    // The configuration block: five strings.
+    if (h.configOffset) {
+        const char* labels[] = {"folder", nullptr, "message", "caption", "info"};
+        size_t at = h.configOffset;
+        for (const char* label : labels) {
+            const char* text = reinterpret_cast<const char*>(&head[at]);
+            size_t length = strnlen(text, h.archiveOffset - at);
+            if (at + length >= h.archiveOffset) {
+                report.check("configuration block", false, "its strings run past the archive offset");
+                break;
+            }
+            if (label) report.line(std::string("  ") + label + ": " + quoted(std::string(text, length)));
+            at += length + 1;
+        }
+    }
+
+    // The checks the stub makes at start-up.
+    if (h.stubCrc == 0) {
+        report.line("  self-check: none (made with --no-crc)");
+    } else {
+        CrcMode mode = (h.flags & SFX_CRC_FROM_SECTIONS) ? CrcMode::FromSections : CrcMode::WholeStub;
+        uint32_t crc = selfCheckCrc(head, uint32_t(recordAt), h.archiveOffset, mode);
+        std::string range = mode == CrcMode::FromSections ? "from the section table" : "whole stub";
+        report.check("self-check CRC " + hex(h.stubCrc) + ", " + range + " to " + hex(h.archiveOffset), crc == h.stubCrc,
+                     crc == h.stubCrc ? "" : "computed " + hex(crc));
+    }
+    report.check("entry point " + hex(h.entryPoint), h.entryPoint == pe.entryPoint,
+                 h.entryPoint == pe.entryPoint ? "" : "the PE header says " + hex(pe.entryPoint));
+    if (h.flags & SFX_SPANNED) {
+        report.check("archive", false, "a spanned set: its entries lie on the disks; check the parts with unzip -t");
+        return false;
+    }
+    if (h.endRecordOffset) {
+        bool there = h.endRecordOffset <= file.size() - 4 &&
+                     get32(file.readAt(h.endRecordOffset, 4, "the end record").data()) == SIG_END_RECORD;
+        report.check("end record at " + hex(h.endRecordOffset), there, there ? "" : "not there");
+    }
+
+    // The entries, read as the stub reads them and decoded by the codec.
+    ZipArchive archive;
+    try {
+        archive = readZip(file);
+    } catch (const BuildError& e) {
+        std::string why = e.what();
+        report.check("archive", false, why.rfind(path + ": ", 0) == 0 ? why.substr(path.size() + 2) : why);
+        return false;
+    }
+    SecretText password;
+    if (o.encrypt()) readPassword(o.passwordPrompt, o.passwordFile, password);
+    uint64_t total = 0;
+    report.line("  entries: " + std::to_string(archive.entries.size()));
+    for (const ZipEntry& e : archive.entries) {
+        total += e.uncompressedSize;
+        EntryVerdict v = verifyEntry(file, e, o.encrypt() ? &password.text() : nullptr);
+        std::ostringstream row;
+        row << "    " << (e.method == METHOD_DEFLATED ? "deflated" : "stored  ") << (e.encrypted() ? " encrypted " : " ")
+            << e.uncompressedSize << " -> " << e.compressedSize << "  " << dosStamp(e.modDate, e.modTime) << "  crc "
+            << hex(e.crc) << "  " << printableName(e.name);
+        report.line(row.str());
+        if (!v.holds) report.check(printableName(e.name), false, v.detail);
+    }
+    uint32_t expectedTotal = totalUncompressedOf(archive);
+    report.check("total size " + std::to_string(h.totalUncompressed), h.totalUncompressed == expectedTotal,
+                 h.totalUncompressed == expectedTotal ? "" : "the entries add up to " + std::to_string(total));
+    report.line(report.allHold() ? "  result: every check holds" : "  result: FAILS");
+    return report.allHold();
+}

@@ -1,0 +1,109 @@
+#include "builder/image/sfx_image.h"
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <algorithm>
+
+#include "builder/common/build_error.h"
+#include "builder/common/crc32.h"
+#include "format/sfx_header.h"
+
+namespace {
+
+const uint32_t kBrovikCharacteristics = 0xE2000040;  // initialised data, discardable, executable, readable, writable
+const uint32_t kReserved44Value = 8;
+// The stub seeks in its own file with _llseek, whose distance is a signed 32-bit number, and
+// starts from archiveOffset and endRecordOffset: a self-extractor must end below 2 GiB.
+const uint64_t kLargestSelfExtractor = 0x7FFFFFFF;
+// The loader maps only this much of the _brovik_ section: the stub reads its configuration and
+// archive from its file, never from memory, and a section mapped whole would put the archive's
+// size into the image (a self-extractor of 1.5 GB may not find that much address space).
+const uint64_t kMappedBrovikSize = 0x1000;
+const uint32_t kSectionTableFromPeOffset = 248;  // signature 4 + file header 20 + optional header 224
+
+uint32_t findHeaderRecord(const Bytes& stub, const std::string& name) {
+    const uint8_t* magic = reinterpret_cast<const uint8_t*>(SFX_MAGIC_BYTES);
+    long found = -1;
+    for (size_t i = 0; i + SFX_MAGIC_SIZE <= stub.size(); ++i) {
+        if (std::memcmp(&stub[i], magic, SFX_MAGIC_SIZE) != 0) continue;
+        if (found >= 0) refuse(name, "not a usable stub: its header record's magic occurs more than once");
+        found = long(i);
+    }
+    if (found < 0) refuse(name, "not a usable stub: no header record (magic QKT\\x01sfx\\x02 not found)");
+    if (size_t(found) + sizeof(SfxHeaderRecord) > stub.size()) refuse(name, "not a usable stub: its header record is cut short");
+    return uint32_t(found);
+}
+
+void putHeaderField32(Bytes& head, uint32_t record, size_t field, uint32_t value) { put32(&head[record + field], value); }
+void putHeaderField16(Bytes& head, uint32_t record, size_t field, uint16_t value) { put16(&head[record + field], value); }
+
+}  // namespace
+
+StubImage prepareStub(Bytes stub, const std::string& name) {
+    StubImage out;
+    out.pe = readPe(stub, name);
+    out.headerOffset = findHeaderRecord(stub, name);
+    bool inSection = false;
+    for (const PeSection& s : out.pe.sections)
+        inSection |= out.headerOffset >= s.pointerToRawData &&
+                     uint64_t(out.headerOffset) + sizeof(SfxHeaderRecord) <= uint64_t(s.pointerToRawData) + s.sizeOfRawData;
+    if (!inSection) refuse(name, "not a usable stub: its header record lies outside its sections' data");
+    if (get16(&stub[out.headerOffset + offsetof(SfxHeaderRecord, completeMarker)]) != 0)
+        refuse(name, "not a usable stub: its header record is already filled in (a finished self-extractor?)");
+    stub.resize(static_cast<size_t>(alignUp(stub.size(), PE_FILE_ALIGNMENT)), 0);
+    out.head = std::move(stub);
+    return out;
+}
+
+uint32_t selfCheckCrc(const Bytes& head, uint32_t headerOffset, uint32_t archiveOffset, CrcMode mode) {
+    if (mode == CrcMode::None) return 0;
+    uint64_t start = 0;
+    if (mode == CrcMode::FromSections) start = uint64_t(get32(&head[60])) + kSectionTableFromPeOffset;
+    Bytes covered(head.begin(), head.begin() + archiveOffset);
+    put32(&covered[headerOffset + offsetof(SfxHeaderRecord, stubCrc)], 0);
+    if (start > archiveOffset) return 0;  // cannot happen for a stub readPe accepted
+    return crc32Update(0, covered.data() + start, size_t(archiveOffset - start));
+}
+
+OutputPlan finishImage(StubImage stub, const Bytes& config, const OutputPlan& archive, const HeaderValues& v,
+                       const std::string& subject) {
+    Bytes& head = stub.head;
+    const uint32_t configOffset = uint32_t(head.size());
+    const uint64_t contentSize = config.size() + archive.size();
+    const uint64_t rawSize = alignUp(contentSize, PE_FILE_ALIGNMENT);
+    if (configOffset + rawSize > kLargestSelfExtractor)
+        refuse(subject, "the self-extractor would reach 2 GiB (" + std::to_string(configOffset + rawSize) +
+                            " bytes); it reads itself with signed 32-bit file positions");
+    const uint32_t archiveOffset = configOffset + uint32_t(config.size());
+
+    const uint32_t mappedSize = uint32_t(std::min(contentSize, kMappedBrovikSize));
+    appendSection(head, stub.pe, {"_brovik_", configOffset, uint32_t(rawSize), mappedSize, kBrovikCharacteristics},
+                  subject);
+    head.insert(head.end(), config.begin(), config.end());
+
+    const uint32_t r = stub.headerOffset;
+    putHeaderField32(head, r, offsetof(SfxHeaderRecord, stubCrc), 0);
+    putHeaderField32(head, r, offsetof(SfxHeaderRecord, archiveOffset), archiveOffset);
+    putHeaderField32(head, r, offsetof(SfxHeaderRecord, configOffset), configOffset);
+    putHeaderField32(head, r, offsetof(SfxHeaderRecord, endRecordOffset), v.endRecordOffset);
+    putHeaderField32(head, r, offsetof(SfxHeaderRecord, totalUncompressed), v.totalUncompressed);
+    putHeaderField32(head, r, offsetof(SfxHeaderRecord, flags), v.flags);
+    putHeaderField32(head, r, offsetof(SfxHeaderRecord, reserved32), 0);
+    putHeaderField32(head, r, offsetof(SfxHeaderRecord, reserved36), 0);
+    putHeaderField16(head, r, offsetof(SfxHeaderRecord, reserved40), 0);
+    putHeaderField16(head, r, offsetof(SfxHeaderRecord, completeMarker), 0xFFFF);
+    putHeaderField32(head, r, offsetof(SfxHeaderRecord, reserved44), kReserved44Value);
+    putHeaderField32(head, r, offsetof(SfxHeaderRecord, reserved48), 0);
+    putHeaderField16(head, r, offsetof(SfxHeaderRecord, reserved52), 0);
+    putHeaderField32(head, r, offsetof(SfxHeaderRecord, entryPoint), stub.pe.entryPoint);
+    putHeaderField16(head, r, offsetof(SfxHeaderRecord, reserved58), 0);
+    // Last: the CRC covers every byte written above.
+    putHeaderField32(head, r, offsetof(SfxHeaderRecord, stubCrc), selfCheckCrc(head, r, archiveOffset, v.crc));
+
+    OutputPlan plan;
+    plan.add(std::move(head));
+    plan.append(archive);
+    plan.addZeros(rawSize - contentSize);
+    return plan;
+}

@@ -1,0 +1,63 @@
+// mksfx's command line.
+#pragma once
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "builder/image/config_block.h"
+
+struct Options {
+    std::vector<std::string> inputs;
+    std::string output;
+    std::string stub;  // empty: the default stub
+    ConfigTexts texts;
+    bool captionGiven = false;
+    bool captionTitle = false;
+    bool query = false;
+    bool okCancel = false;
+    bool overwrite = false;
+    bool autoRun = false;
+    bool noCrc = false;
+    bool wholeImageCrc = false;  // the self-check covers the DOS and PE headers too (no signing)
+    // Encryption of packed entries: the password from a prompt, or from the first line of a file.
+    bool passwordPrompt = false;
+    std::string passwordFile;  // "-" = standard input
+    // Branding.
+    std::string iconFile;
+    std::string versionInfo;  // KEY=VALUE,... as given
+    bool quiet = false;
+    // Spanned sets.
+    bool span = false;
+    uint64_t spanSize = 0;
+    std::string disksDir;
+    bool spanExe = false;
+    // --check FILE
+    std::string checkFile;
+
+    bool encrypt() const { return passwordPrompt || !passwordFile.empty(); }
+};
+
+// A mistake on the command line: printed with the usage line, exit status 2.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+enum class Command { Build, Check, Help, Version };
+
+// Exit statuses, documented in --help.
+enum ExitStatus { EXIT_MADE = 0, EXIT_REFUSED = 1, EXIT_USAGE = 2 };
+
+// Parses argv[1..]; throws UsageError. Conflicts are checked after all options are read.
+Command parseCommandLine(int argc, const char* const* argv, Options& options);
+
+// Parses a --span size: a whole number of bytes with an optional binary suffix k, m or g.
+// Throws UsageError when malformed, 0 or above 4 GiB - 1.
+uint64_t parseSpanSize(const std::string& text);
+
+// SfxFlags for these options; anyEncrypted adds SFX_PASSWORD.
+uint32_t flagsFor(const Options& options, bool anyEncrypted);
+
+const char* usageLine();
+std::string helpText();
+std::string versionText();

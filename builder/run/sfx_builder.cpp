@@ -1,0 +1,89 @@
+#include "builder/run/sfx_builder.h"
+
+#include <filesystem>
+
+#include "builder/layout/archive_layout.h"
+#include "builder/packing/archive_source.h"
+#include "builder/common/build_error.h"
+#include "builder/image/sfx_image.h"
+#include "builder/layout/span_layout.h"
+#include "builder/image/stub_branding.h"
+#include "builder/run/stub_locator.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
+    return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
+}
+
+CrcMode crcModeFor(const Options& o) {
+    if (o.noCrc) return CrcMode::None;
+    return o.wholeImageCrc ? CrcMode::WholeStub : CrcMode::FromSections;
+}
+
+// The _brovik_ section's raw data is rounded up to 0x200 bytes with zeros after the end record.
+// Counted into the archive comment, those zeros are part of the archive, so ZIP tools see no
+// trailing bytes (7z warns about them); tools that show the comment stop at its first NUL, and the
+// stub skips the comment unread. A comment too long to grow leaves the zeros outside.
+void absorbSectionFill(SingleArchive& laid, const ZipArchive& archive, uint64_t archiveOffset, uint64_t configSize) {
+    uint64_t content = configSize + laid.plan.size();
+    uint64_t fill = alignUp(content, PE_FILE_ALIGNMENT) - content;
+    uint64_t commentSize = archive.comment.size() + fill;
+    if (fill == 0 || commentSize > 0xFFFF) return;
+    Bytes length;
+    append16(length, uint16_t(commentSize));
+    laid.plan.overwrite(laid.endRecordOffset - archiveOffset + END_RECORD_COMMENT_LENGTH_AT, length);
+    laid.plan.addZeros(fill);
+}
+
+// The stub with the options' icon and version resource, checked and padded.
+StubImage loadStub(const Options& o, const std::string& stubPath) {
+    Bytes stub = readWholeFile(stubPath);
+    if (!o.iconFile.empty() || !o.versionInfo.empty()) stub = brandStub(stub, stubPath, o.iconFile, o.versionInfo);
+    return prepareStub(std::move(stub), stubPath);
+}
+
+}  // namespace
+
+void checkOutputPath(const Options& o, const std::string& stubPath) {
+    for (const std::string& input : o.inputs)
+        if (sameFile(o.output, input)) refuse(o.output, "the output would overwrite the input " + input);
+    if (sameFile(o.output, stubPath)) refuse(o.output, "the output would overwrite the stub");
+}
+
+void buildSelfExtractor(const Options& o) {
+    std::string stubPath = o.stub.empty() ? defaultStubPath() : o.stub;
+    checkOutputPath(o, stubPath);
+    Bytes config = buildConfigBlock(o.texts);
+    StubImage stub = loadStub(o, stubPath);
+    ArchiveSource source = obtainArchive(o);
+
+    uint64_t archiveOffset = stub.head.size() + config.size();
+    SingleArchive laid = layoutSingleArchive(source.archive, archiveOffset);
+    absorbSectionFill(laid, source.archive, archiveOffset, config.size());
+    HeaderValues values;
+    values.endRecordOffset = uint32_t(laid.endRecordOffset);
+    values.totalUncompressed = totalUncompressedOf(source.archive);
+    values.flags = flagsFor(o, anyEncrypted(source.archive));
+    values.crc = crcModeFor(o);
+    OutputPlan plan = finishImage(std::move(stub), config, laid.plan, values, source.subject);
+    writePlan(plan, *source.data, o.output, !o.quiet);
+}
+
+void buildSpannedSet(const Options& o) {
+    std::string stubPath = o.stub.empty() ? defaultStubPath() : o.stub;
+    Bytes config = buildConfigBlock(o.texts);
+    StubImage stub = loadStub(o, stubPath);
+    ArchiveSource source = obtainArchive(o);
+
+    HeaderValues values;
+    values.endRecordOffset = 0;  // the end record lies on the last disk; the stub skips the check for sets
+    values.totalUncompressed = totalUncompressedOf(source.archive);
+    values.flags = flagsFor(o, anyEncrypted(source.archive));
+    values.crc = crcModeFor(o);
+    writeSpannedSet(std::move(stub), config, source.archive, *source.data, values, o);
+}
