@@ -1,5 +1,5 @@
 // Reads the command tail: the auto-mode switch and its folder, and "-info". Only the first switch
-// is examined.
+// is examined for auto mode; "-info" counts as a word of its own wherever it stands.
 //
 // Format notes: the word is folded to upper case by clearing bit 5 of every byte up to the first
 // space, which is right for the letters and turns some other characters into control bytes
@@ -58,8 +58,18 @@ AutoSwitch ReadAutoSwitch(char* tail, const char* autoWord, const char* noAutoWo
     return AUTO_SWITCH_ON;
 }
 
+// A word ends at a space or at the end of the tail; text between double quotes belongs to one
+// word, spaces included, so a quoted folder never holds the switch.
 bool AsksForInfo(const char* tail) {
-    for (; *tail; ++tail)
-        if (StartsWith(tail, InfoSwitch)) return true;
+    bool quoted = false;
+    bool wordStart = true;
+    for (; *tail; ++tail) {
+        if (!quoted && wordStart && StartsWith(tail, InfoSwitch)) {
+            char after = tail[sizeof InfoSwitch - 1];
+            if (after == 0 || after == ' ') return true;
+        }
+        if (*tail == '"') quoted = !quoted;
+        wordStart = !quoted && *tail == ' ';
+    }
     return false;
 }

@@ -19,5 +19,7 @@ enum AutoSwitch {
 AutoSwitch ReadAutoSwitch(char* tail, const char* autoWord, const char* noAutoWord,
                           const char** folder, uint32_t* folderLength);
 
-// True when "-info" occurs anywhere in tail, case included.
+// True when "-info" (case included) stands in tail as a word of its own: at the start of the
+// tail or after a space, and followed by the end of the tail or a space, outside double quotes.
+// Inside a longer word, such as a folder named "out-infozip", it is part of that word.
 bool AsksForInfo(const char* tail);

@@ -273,7 +273,8 @@ int MainRoutine(HINSTANCE instance, HINSTANCE, char* tail, int) {
         return PROCESS_FAILED;
     }
     if (AsksForInfo(tail)) {
-        ShowBox(InfoText, MB_OK);
+        // A file built without an information text says so rather than showing an empty box.
+        ShowBox(*InfoText ? InfoText : CatalogueText(MSG_NO_INFO_TEXT), MB_OK);
         return PROCESS_COMPLETE;
     }
     if (!CheckSystemVersion(version) || !CheckCompleted()) return PROCESS_FAILED;

@@ -168,7 +168,7 @@ Output
   --folder TEXT         default destination folder ("." = the folder that holds the self-extractor)
   --message TEXT        start-up message; --query for Yes/No, --okcancel for OK/Cancel
   --caption TEXT        caption; --caption-title makes it the dialog title too
-  --info TEXT           the text that "-info" shows
+  --info TEXT           the text that the word "-info" on its command line shows
   --overwrite           overwrite existing files without prompting (the box starts checked)
   --auto                unzip at once without waiting for the user
   --password            encrypt the packed files with a password typed at a prompt (twice, not shown)

@@ -89,9 +89,26 @@ def good_file_reaches_the_dialog():
 
 def info_switch_shows_the_info_text():
     exe = sfx('info.exe', '--info', 'Made for the test.\nSecond line.')
-    for args in (['-info'], ['-auto', 'C:\\x-info']):
+    for args in (['-info'], ['-auto', 'C:\\x', '-info']):
         run = run_sfx(exe, ['ok=Made for the test.\nSecond line.'], args=args)
         expect(run, ['Made for the test.\nSecond line.'], icon='none', buttons=['OK'], exit_code=0)
+    # A file without an information text says so, never an empty box.
+    no_info = 'This self-extracting Zip file carries no information text.'
+    expect(run_sfx(sfx('no-info.exe'), ['ok=' + no_info], args=['-info']), [no_info], icon='none',
+           buttons=['OK'], exit_code=0)
+
+
+def info_inside_a_folder_name_is_no_switch():
+    """-auto into a folder whose name holds "-info" unzips everything there."""
+    exe = sfx('info-folder.exe', '--info', 'not to be shown')
+    folder = os.path.join(WORK, 'out-infozip')
+    shutil.rmtree(folder, ignore_errors=True)
+    run = run_sfx(exe, [], cmdline='%s -auto %s' % (sfxe2e.winpath(exe), sfxe2e.winpath(folder)),
+                  leave=['To unzip all files in'])
+    assert run.status == 0 and run.exit_code == 0, run
+    assert not any('not to be shown' in text for text in run.texts()), run
+    assert open(os.path.join(folder, 'readme.txt'), 'rb').read() == b'Read me.\r\n' * 30
+    assert open(os.path.join(folder, 'data', 'numbers.bin'), 'rb').read() == bytes(range(256)) * 8
 
 
 def flipped_stub_byte_is_header_corrupt():
@@ -239,7 +256,8 @@ def auto_run_result_tells_a_script_what_happened():
     assert run.status == 0 and run.exit_code == REFUSED, run
 
 
-CASES = [good_file_reaches_the_dialog, info_switch_shows_the_info_text, flipped_stub_byte_is_header_corrupt,
+CASES = [good_file_reaches_the_dialog, info_switch_shows_the_info_text, info_inside_a_folder_name_is_no_switch,
+         flipped_stub_byte_is_header_corrupt,
          flipped_config_byte_is_header_corrupt, crc_from_sections_ignores_the_headers_only,
          no_crc_skips_the_self_check, truncated_file_is_damaged, wrong_entry_point_is_damaged,
          incomplete_file_shows_message_0, windows_version_test, startup_message_buttons_and_title,

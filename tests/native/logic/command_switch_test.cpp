@@ -138,17 +138,29 @@ void PrintTo(const InfoCase& c, std::ostream* os) { *os << c.what; }
 const InfoCase InfoCases[] = {
     {" -info", "after a quoted name", true},
     {"-info", "at the start", true},
-    {" -auto \"C:\\x-info\\y\"", "even inside a folder name", true},
-    {" -infox", "followed by more letters", true},
+    {" -auto C:\\out -info", "a later word, after an unquoted folder", true},
+    {" -info -auto C:\\out", "the first of several words", true},
+    {" -auto  -info  ", "between runs of spaces", true},
     {" /info", "a slash is not enough", false},
     {" -INFO", "the case must match", false},
     {" -inf", "cut short at the end", false},
+    {" -infox", "followed by more letters", false},
     {"", "empty tail", false},
+    // The five characters inside a longer word, such as a folder name, belong to that word.
+    {" -auto C:\\tmp\\out-infozip", "inside a component, unquoted", false},
+    {" -auto C:\\Users\\ann\\my-information", "inside the last component", false},
+    {" -auto D:\\-info\\x", "at the start of a component", false},
+    {" -auto D:\\geo-info", "at the end of a component", false},
+    {" -auto \\\\server\\share\\geo-info", "at the end of a UNC path", false},
+    {" -auto \"C:\\x-info\\y\"", "inside a quoted folder", false},
+    {" -auto \"C:\\my files\\ -info\"", "a word of its own, but between quotes", false},
+    {" -auto \"C:\\my files\" -info", "after a quoted folder", true},
+    {" -auto C:\\out-info", "at the end of the tail, joined to the folder", false},
 };
 
 class AsksForInfoTable : public testing::TestWithParam<InfoCase> {};
 
-TEST_P(AsksForInfoTable, FindsTheExactSwitchAnywhere) {
+TEST_P(AsksForInfoTable, FindsTheSwitchAsAWordOfItsOwn) {
     const InfoCase& c = GetParam();
     EXPECT_EQ(c.info, AsksForInfo(ExactText(c.tail).get())) << c.what << ": \"" << c.tail << "\"";
 }

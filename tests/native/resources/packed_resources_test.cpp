@@ -43,6 +43,7 @@ const std::map<int, std::string> kFixedTexts = {
     {MSG_INSERT_DISK, "Please insert disk %d in drive %s."},
     {MSG_DISK_LABEL,
      "The disk in the drive appears to be\nmissing or has an incorrect label.\nInsert disk number %d."},
+    {MSG_NO_INFO_TEXT, "This self-extracting Zip file carries no information text."},
     {MSG_NO_PASSWORD, "No password specified"},
     {MSG_WRONG_PASSWORD, "Incorrect password specified"},
     {MSG_WORD_NOAUTO, "NOAUTO"},

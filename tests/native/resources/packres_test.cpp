@@ -118,7 +118,7 @@ const SourceFault kSourceFaults[] = {
     {"password template past its buffer", "password_dialog.txt", "\"OK\"", "\"" + std::string(100, 'k') + "\"",
      "600-byte buffer"},
     {"an entry missing", "messages.txt", "51 \"this self-extractor file\"", "", "52 needed"},
-    {"entries out of order", "messages.txt", "3  \"\"", "4  \"\"", "messages.txt:11: message 4 where 3"},
+    {"entries out of order", "messages.txt", "18 \"\"", "19 \"\"", "messages.txt:26: message 19 where 18"},
     {"unknown escape", "messages.txt", "2  \"\"", "2  \"a\\qb\"", "unknown escape \\q"},
     {"byte the code-page step would change", "messages.txt", "2  \"\"", "2  \"\\xE9\"", "01..7F"},
     {"raw non-ASCII byte", "messages.txt", "2  \"\"", "2  \"\xC3\xA9\"", "printable ASCII"},

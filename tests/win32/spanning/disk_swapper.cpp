@@ -33,8 +33,12 @@ void DiskSwapper::Watch() {
 }
 
 void DiskSwapper::Answer(HWND window) {
-    answered_.insert(window);
     winetest::BoxSeen box = winetest::ReadBox(window);
+    // A dialog caught between its creation and the end of its initialisation has no controls yet:
+    // neither a button nor the main dialog's folder field tells what it is. It is looked at again
+    // at the next pass, once it shows what it is.
+    if (box.buttons.empty() || GetDlgItem(window, MAIN_DIALOG_FOLDER_FIELD) != 0) return;
+    answered_.insert(window);
     size_t step = next_;
     if (step < script_.size() && box.text == script_[step].text && box.title == "Brovik Self-Extractor") {
         const DiskStep& s = script_[step];
