@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "builder/run/options.h"
-#include "builder/image/utf8_text.h"
+#include "builder/common/utf8_text.h"
 
 namespace {
 
