@@ -54,4 +54,7 @@ enum {
     SFX_CONFIG_INFO_MAX = 511,
     // Entry names longer than this are refused.
     SFX_NAME_MAX = 200,
+    // The longest password the stub's password field takes (characters, without the NUL); mksfx
+    // refuses a longer one, since nobody could type it there.
+    SFX_PASSWORD_MAX = 254,
 };
