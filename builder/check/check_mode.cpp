@@ -16,6 +16,7 @@
 #include "builder/image/pe_image.h"
 #include "builder/image/sfx_image.h"
 #include "builder/zip_input/zip_reader.h"
+#include "codec/self_check.h"
 #include "format/sfx_header.h"
 
 namespace {
@@ -87,11 +88,11 @@ bool checkSelfExtractor(const Options& o) {
     DiskInput file(path);
     Bytes head = file.readAt(0, std::min<uint64_t>(file.size(), kLongestStub), "the stub");
     PeLayout pe = readPe(head, path, PeReading::Finished);
-    const char* magic = SFX_MAGIC_BYTES;
-    auto found = std::search(head.begin(), head.end(), magic, magic + SFX_MAGIC_SIZE);
-    if (found == head.end() || size_t(found - head.begin()) + sizeof(SfxHeaderRecord) > head.size())
+    const uint8_t* magic = reinterpret_cast<const uint8_t*>(SFX_MAGIC_BYTES);
+    int32_t found = FindSfxMagic(head.data(), 0, uint32_t(head.size()), magic);  // the copy the stub takes
+    if (found < 0 || size_t(found) + sizeof(SfxHeaderRecord) > head.size())
         refuse(path, "not a self-extractor made by mksfx (no header record)");
-    size_t recordAt = size_t(found - head.begin());
+    size_t recordAt = size_t(found);
     SfxHeaderRecord h = readHeader(head, recordAt);
     if (h.completeMarker != 0xFFFF) refuse(path, "an incomplete self-extractor: its header record was never filled in");
     if (h.archiveOffset > head.size() || h.configOffset > h.archiveOffset)
@@ -120,7 +121,11 @@ bool checkSelfExtractor(const Options& o) {
         }
     }
 
-    // The checks the stub makes at start-up.
+    // The checks the stub makes at start-up. Its header record is the first copy of the magic in
+    // the file, and mksfx writes only stubs where that copy is the only one before the archive.
+    int32_t again = FindSfxMagic(head.data(), uint32_t(recordAt) + 1, h.archiveOffset, magic);
+    report.check("header record at " + hex(recordAt), again < 0,
+                 again < 0 ? "" : "its magic occurs again at " + hex(uint64_t(again)) + " before the archive");
     if (h.stubCrc == 0) {
         report.line("  self-check: none (made with --no-crc)");
     } else {
