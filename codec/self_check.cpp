@@ -8,6 +8,7 @@
 #include <stddef.h>
 
 #include "codec/crc32.h"
+#include "format/little_endian.h"
 #include "format/pe_offsets.h"
 #include "format/sfx_header.h"
 
@@ -27,8 +28,7 @@ bool SelfCheckCrc(uint8_t* image, uint32_t length, uint32_t headerAt, uint32_t f
     uint32_t start = 0;
     if (flags & SFX_CRC_FROM_SECTIONS) {
         if (length < DOS_HEADER_SIZE) return false;
-        const uint8_t* p = image + DOS_PE_OFFSET_FIELD;
-        uint32_t peOffset = p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+        uint32_t peOffset = ReadLe32(image + DOS_PE_OFFSET_FIELD);
         if (peOffset > length || length - peOffset < PE_SECTION_TABLE_FROM_SIGNATURE) return false;
         start = peOffset + PE_SECTION_TABLE_FROM_SIGNATURE;
     }

@@ -15,11 +15,8 @@
 #include "base/file_seek.h"
 #include "base/own_header.h"
 #include "base/shared_state.h"
+#include "format/little_endian.h"
 #include "format/pe_offsets.h"
-
-static uint32_t ReadU32(const uint8_t* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 // CRC of the checked range; false when the range cannot be formed (the caller counts it a mismatch).
 static bool ComputeStubCrc(uint8_t* buffer, uint32_t length, uint32_t* crc) {
@@ -101,10 +98,10 @@ bool CheckEntryPoint() {
     HFILE file = _lopen(SelfPath, OF_READ | OF_SHARE_DENY_NONE);  // beside ArchiveFile, which denies writing
     if (file != HFILE_ERROR) {
         if (_lread(file, buffer, DOS_HEADER_SIZE) == DOS_HEADER_SIZE) {
-            uint32_t peOffset = ReadU32(buffer + DOS_PE_OFFSET_FIELD);
+            uint32_t peOffset = ReadLe32(buffer + DOS_PE_OFFSET_FIELD);
             if (SeekFromStart(file, peOffset) &&
                 _lread(file, buffer, PE_SECTION_TABLE_FROM_SIGNATURE) == PE_SECTION_TABLE_FROM_SIGNATURE)
-                same = ReadU32(buffer + PE_ENTRY_POINT_FROM_SIGNATURE) == SfxHeader.entryPoint;
+                same = ReadLe32(buffer + PE_ENTRY_POINT_FROM_SIGNATURE) == SfxHeader.entryPoint;
         }
         _lclose(file);
     }

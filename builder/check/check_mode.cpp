@@ -75,9 +75,18 @@ private:
     bool allHold_ = true;
 };
 
+// The fields --check reads, in the file's byte order whatever the host's.
 SfxHeaderRecord readHeader(const Bytes& head, size_t at) {
-    SfxHeaderRecord h;
-    std::memcpy(&h, &head[at], sizeof h);
+    const uint8_t* r = &head[at];
+    SfxHeaderRecord h{};
+    h.stubCrc = get32(r + offsetof(SfxHeaderRecord, stubCrc));
+    h.archiveOffset = get32(r + offsetof(SfxHeaderRecord, archiveOffset));
+    h.configOffset = get32(r + offsetof(SfxHeaderRecord, configOffset));
+    h.endRecordOffset = get32(r + offsetof(SfxHeaderRecord, endRecordOffset));
+    h.totalUncompressed = get32(r + offsetof(SfxHeaderRecord, totalUncompressed));
+    h.flags = get32(r + offsetof(SfxHeaderRecord, flags));
+    h.completeMarker = get16(r + offsetof(SfxHeaderRecord, completeMarker));
+    h.entryPoint = get32(r + offsetof(SfxHeaderRecord, entryPoint));
     return h;
 }
 
