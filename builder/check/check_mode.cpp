@@ -156,7 +156,9 @@ bool checkSelfExtractor(const Options& o) {
         report.check("end record at " + hex(h.endRecordOffset), there, there ? "" : "not there");
     }
 
-    // The entries, read as the stub reads them and decoded by the codec.
+    // The entries, found through the central directory (the stub walks the local headers in file
+    // order instead; mksfx writes archives where both meet the same entries) and decoded by the
+    // stub's own codec.
     ZipArchive archive;
     try {
         archive = readZip(file);

@@ -52,7 +52,8 @@ enum ExitStatus { EXIT_MADE = 0, EXIT_REFUSED = 1, EXIT_USAGE = 2 };
 Command parseCommandLine(int argc, const char* const* argv, Options& options);
 
 // Parses a --span size: a whole number of bytes with an optional binary suffix k, m or g.
-// Throws UsageError when malformed, 0 or above 4 GiB - 1.
+// Throws UsageError when malformed, 0 or above 2 GiB - 1 (a disk's file is read with signed
+// 32-bit positions).
 uint64_t parseSpanSize(const std::string& text);
 
 // SfxFlags for these options; anyEncrypted adds SFX_PASSWORD.
