@@ -14,7 +14,8 @@ enum Signature : uint32_t {
     SIG_END_RECORD = 0x06054B50,
     SIG_ZIP64_END_RECORD = 0x06064B50,
     SIG_ZIP64_LOCATOR = 0x07064B50,
-    SIG_SPANNING = 0x08074B50,           // start of a spanned set; also the data-descriptor signature
+    SIG_SPANNING = 0x08074B50,           // start of a spanned set
+    SIG_DATA_DESCRIPTOR = 0x08074B50,    // the same four bytes in front of a data descriptor
     SIG_SPANNING_ONE_DISK = 0x30304B50,  // a spanned set that fitted on one disk
 };
 

@@ -29,7 +29,7 @@ static bool ComputeStubCrc(uint8_t* buffer, uint32_t length, uint32_t* crc) {
 
 void VerifySelfCrc(uint32_t length, uint32_t expected) {
     uint8_t* buffer = static_cast<uint8_t*>(LocalAlloc(LPTR, length));
-    if (!buffer) HeaderCorrupt();
+    if (!buffer) StartupOutOfMemory();
     if (length == 0 || !SeekFromStart(ArchiveFile, 0)) HeaderCorrupt();
     if (_lread(ArchiveFile, buffer, length) != length) HeaderCorrupt();
     uint32_t crc;
@@ -52,7 +52,7 @@ static const char* TakeString(const char** cursor, const char* end, uint32_t lon
 void ReadSfxConfig() {
     uint32_t configOffset = SfxHeader.configOffset;
     if (configOffset == 0) return;
-    if (SpannedSet) ChangeDisk(1, true);
+    if (SpannedSet) ChangeDisk(1, DISK_FILE_EXE);
 
     uint32_t archiveOffset = SfxHeader.archiveOffset;
     if (archiveOffset <= configOffset || archiveOffset - configOffset > SFX_CONFIG_MAX) HeaderCorrupt();
@@ -66,13 +66,12 @@ void ReadSfxConfig() {
     const char* cursor = block;
     const char* end = block + size;
     const char* folder = TakeString(&cursor, end, SFX_CONFIG_FOLDER_MAX);
-    const char* line = TakeString(&cursor, end, SFX_CONFIG_LINE_MAX);
+    TakeString(&cursor, end, SFX_CONFIG_LINE_MAX);  // string 1: checked, not used
     const char* message = TakeString(&cursor, end, SFX_CONFIG_MESSAGE_MAX);
     const char* caption = TakeString(&cursor, end, SFX_CONFIG_CAPTION_MAX);
     const char* info = TakeString(&cursor, end, SFX_CONFIG_INFO_MAX);
 
     CopyText(DestinationFolder, folder, sizeof DestinationFolder);
-    CopyText(ConfigTextLine, line, sizeof ConfigTextLine);
     if (*message) {
         StartupMessage = static_cast<char*>(LocalAlloc(LPTR, STARTUP_MESSAGE_SIZE));
         if (!StartupMessage) FatalError(NotEnoughMemoryText);

@@ -75,7 +75,7 @@ EntryVerdict verifyEntry(const InputFile& file, const ZipEntry& e, const std::st
         return verdict;
     }
     verdict.checked = true;
-    if (!Window) Window = static_cast<uint8_t*>(CodecAllocZeroed(WINDOW_SIZE + 8));
+    if (!Window) Window = static_cast<uint8_t*>(CodecAllocZeroed(WINDOW_ALLOC));
     Current = CurrentEntry();
     Current.file = &file;
     Current.next = e.dataOffset;

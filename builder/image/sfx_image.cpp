@@ -13,7 +13,6 @@
 namespace {
 
 const uint32_t kBrovikCharacteristics = 0xE2000040;  // initialised data, discardable, executable, readable, writable
-const uint32_t kReserved44Value = 8;
 // The stub seeks in its own file with _llseek, whose distance is a signed 32-bit number, and
 // starts from archiveOffset and endRecordOffset: a self-extractor must end below 2 GiB.
 const uint64_t kLargestSelfExtractor = 0x7FFFFFFF;
@@ -91,7 +90,7 @@ OutputPlan finishImage(StubImage stub, const Bytes& config, const OutputPlan& ar
     putHeaderField32(head, r, offsetof(SfxHeaderRecord, reserved36), 0);
     putHeaderField16(head, r, offsetof(SfxHeaderRecord, reserved40), 0);
     putHeaderField16(head, r, offsetof(SfxHeaderRecord, completeMarker), 0xFFFF);
-    putHeaderField32(head, r, offsetof(SfxHeaderRecord, reserved44), kReserved44Value);
+    putHeaderField32(head, r, offsetof(SfxHeaderRecord, reserved44), SFX_RESERVED44_VALUE);
     putHeaderField32(head, r, offsetof(SfxHeaderRecord, reserved48), 0);
     putHeaderField16(head, r, offsetof(SfxHeaderRecord, reserved52), 0);
     putHeaderField32(head, r, offsetof(SfxHeaderRecord, entryPoint), stub.pe.entryPoint);

@@ -205,7 +205,7 @@ size_t ZlibBlocks(const Item& item) {
 }
 
 void SetUpWindow() {
-    if (!Window) Window = (uint8_t*)calloc(1, 32776);
+    if (!Window) Window = (uint8_t*)calloc(1, WINDOW_ALLOC);
     BuildCrcTable();
 }
 
