@@ -1,7 +1,7 @@
 // Entry names that could reach outside the destination folder or open a device are refused
 // before anything is created; paths too long for Windows likewise. The rule itself (which names
 // are safe) and the meter's percentage are table-tested natively in tests/native/logic; here runs
-// their wiring into extraction (the meter's in abort_and_progress_test.cpp).
+// their wiring into extraction (the meter's in tests/win32/ui/run_display_test.cpp).
 #include "extraction_test.h"
 
 #include "archive/entry_extractor.h"
