@@ -27,6 +27,8 @@ struct Options {
     std::string iconFile;
     std::string versionInfo;  // KEY=VALUE,... as given
     bool quiet = false;
+    // A ZIP input's names made on Unix stay without flag bit 11 (builder/zip_input/unix_names.h).
+    bool namesAsStored = false;
     // Spanned sets.
     bool span = false;
     uint64_t spanSize = 0;
