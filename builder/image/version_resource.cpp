@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "builder/run/options.h"
+#include "builder/common/build_error.h"
 #include "builder/common/utf8_text.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "builder/common/build_error.h"
 #include "builder/image/config_block.h"
 
 struct Options {
@@ -38,11 +39,6 @@ struct Options {
     std::string checkFile;
 
     bool encrypt() const { return passwordPrompt || !passwordFile.empty(); }
-};
-
-// A mistake on the command line: printed with the usage line, exit status 2.
-struct UsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
 };
 
 enum class Command { Build, Check, Help, Version };
