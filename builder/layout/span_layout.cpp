@@ -219,11 +219,11 @@ std::string diskFolder(const std::string& dir, unsigned disk) {
 }  // namespace
 
 void writeSpannedSet(StubImage stub, const Bytes& config, const ZipArchive& archive, const InputFile& input,
-                     const HeaderValues& values, const Options& o) {
+                     const HeaderValues& values, const SpanSettings& o) {
     const std::string exeName = diskFileName(o.output, true);
     const std::string zipName = diskFileName(o.output, false);
     const uint64_t archiveOffset = stub.head.size() + config.size();
-    const uint64_t size = o.spanSize;
+    const uint64_t size = o.diskSize;
 
     OutputPlan selfExtractor;  // the .EXE on disk 1 of a ".ZIP" set
     DiskSpace first;
