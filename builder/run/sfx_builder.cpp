@@ -85,5 +85,6 @@ void buildSpannedSet(const Options& o) {
     values.totalUncompressed = totalUncompressedOf(source.archive);
     values.flags = flagsFor(o, anyEncrypted(source.archive));
     values.crc = crcModeFor(o);
-    writeSpannedSet(std::move(stub), config, source.archive, *source.data, values, {o.output, o.spanSize, o.disksDir, o.spanExe});
+    const SpanSettings span = {o.output, o.spanSize, o.disksDir, o.spanExe};
+    writeSpannedSet(std::move(stub), config, source.archive, *source.data, values, span);
 }
