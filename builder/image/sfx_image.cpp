@@ -58,7 +58,8 @@ StubImage prepareStub(Bytes stub, const std::string& name) {
 uint32_t selfCheckCrc(const Bytes& head, uint32_t headerOffset, uint32_t archiveOffset, CrcMode mode) {
     if (mode == CrcMode::None) return 0;
     uint32_t crc = 0;
-    if (!selfCheckCrcOf(head, headerOffset, archiveOffset, mode == CrcMode::FromSections ? SFX_CRC_FROM_SECTIONS : 0, crc))
+    const uint32_t flags = mode == CrcMode::FromSections ? uint32_t(SFX_CRC_FROM_SECTIONS) : 0u;
+    if (!selfCheckCrcOf(head, headerOffset, archiveOffset, flags, crc))
         return 0;  // cannot happen for a stub readPe accepted
     return crc;
 }
