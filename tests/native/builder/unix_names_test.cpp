@@ -108,17 +108,17 @@ TEST_P(UnixNamesTest, InfoZipArchive) {
 INSTANTIATE_TEST_SUITE_P(Cases, UnixNamesTest, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<UnixNameCase>& info) { return std::string(info.param.name); });
 
-// A name that is safe as bytes but not once read as UTF-8 (U+2215, a look-alike of '/'): marking
-// it would make the stub refuse it, so mksfx refuses it, naming the way out.
+// A name that is safe as bytes but not once read as UTF-8 ("..", then U+2215, a look-alike of
+// '/'): marking it would make the stub refuse it, so mksfx refuses it, naming the way out.
 TEST(UnixNames, NameUnsafeAsUtf8IsRefused) {
     if (!haveTool("zip")) GTEST_SKIP() << "Info-ZIP zip is not installed";
     ScratchDir dir;
     writeFile(dir / "stub.exe", makeFakeStub());
-    writeText(dir / "tree/a\xE2\x88\x95" "b.txt", "slash\n");
+    writeText(dir / "tree/..\xE2\x88\x95" "escaped.txt", "slash\n");
     ASSERT_EQ(run("LC_ALL=C zip -q -r -X ../in.zip .", dir / "tree").status, 0);
     CommandResult r = runMksfx("in.zip --stub stub.exe -o out.exe", dir.path());
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err.rfind("mksfx: in.zip: 'a\xE2\x88\x95" "b.txt': read as UTF-8, the self-extractor refuses names with a "
+    EXPECT_EQ(r.err.rfind("mksfx: in.zip: '..\xE2\x88\x95" "escaped.txt': read as UTF-8, the self-extractor refuses names with a "
                           "look-alike",
                           0),
               0u)
