@@ -12,7 +12,6 @@
 #include "builder/common/crc32.h"
 #include "builder/check/entry_verifier.h"
 #include "builder/zip_input/input_file.h"
-#include "builder/run/password_source.h"
 #include "builder/image/pe_image.h"
 #include "builder/image/sfx_image.h"
 #include "builder/zip_input/zip_reader.h"
@@ -92,8 +91,8 @@ SfxHeaderRecord readHeader(const Bytes& head, size_t at) {
 
 }  // namespace
 
-bool checkSelfExtractor(const Options& o) {
-    const std::string& path = o.checkFile;
+bool checkSelfExtractor(const CheckSettings& o) {
+    const std::string& path = o.path;
     DiskInput file(path);
     Bytes head = file.readAt(0, std::min<uint64_t>(file.size(), kLongestStub), "the stub");
     PeLayout pe = readPe(head, path, PeReading::Finished);
@@ -167,13 +166,12 @@ bool checkSelfExtractor(const Options& o) {
         report.check("archive", false, why.rfind(path + ": ", 0) == 0 ? why.substr(path.size() + 2) : why);
         return false;
     }
-    SecretText password;
-    if (o.encrypt()) readPassword(o.passwordPrompt, o.passwordFile, password);
+    const std::string* password = o.password ? &o.password() : nullptr;
     uint64_t total = 0;
     report.line("  entries: " + std::to_string(archive.entries.size()));
     for (const ZipEntry& e : archive.entries) {
         total += e.uncompressedSize;
-        EntryVerdict v = verifyEntry(file, e, o.encrypt() ? &password.text() : nullptr);
+        EntryVerdict v = verifyEntry(file, e, password);
         std::ostringstream row;
         row << "    " << (e.method == METHOD_DEFLATED ? "deflated" : "stored  ") << (e.encrypted() ? " encrypted " : " ")
             << e.uncompressedSize << " -> " << e.compressedSize << "  " << dosStamp(e.modDate, e.modTime) << "  crc "
