@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "builder/layout/archive_layout.h"
-#include "builder/packing/archive_source.h"
+#include "builder/run/archive_source.h"
 #include "builder/common/build_error.h"
 #include "builder/image/sfx_image.h"
 #include "builder/layout/span_layout.h"

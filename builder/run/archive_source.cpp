@@ -1,4 +1,4 @@
-#include "builder/packing/archive_source.h"
+#include "builder/run/archive_source.h"
 
 #include <algorithm>
 #include <filesystem>
