@@ -6,7 +6,12 @@
 #include "base/win.h"
 #include "format/disk_label.h"
 
-enum { INPUT_BLOCK_SIZE = 2048, INPUT_BUFFER_ALLOC = 2068 };
+enum {
+    INPUT_BLOCK_SIZE = 2048,
+    // The input block as start-up allocates it: 20 spare bytes behind the block, which no read
+    // fills and the decoder never reads.
+    INPUT_BUFFER_ALLOC = INPUT_BLOCK_SIZE + 20,
+};
 
 // Read error codes shown as " <code>" behind MSG_READ_ERROR.
 enum ReadErrorCode {
@@ -25,7 +30,7 @@ extern HFILE ArchiveFile;        // 0 while closed
 extern uint16_t CurrentDisk;     // starts at 1; set only by ChangeDisk
 extern bool SpannedSet;          // SFX_SPANNED
 extern bool SpanFilesAreExe;     // SFX_SPAN_EXE
-extern uint8_t* InputBuffer;     // 2068 bytes allocated, 2048 used
+extern uint8_t* InputBuffer;     // INPUT_BUFFER_ALLOC bytes allocated, INPUT_BLOCK_SIZE used
 
 // Opens SelfPath as ArchiveFile (read, deny write); HeaderCorrupt on failure.
 void OpenArchive();
@@ -33,6 +38,9 @@ void OpenArchive();
 void ReadName(uint16_t length, char* buffer);
 // MSG_READ_ERROR with SelfPath and " <code>"; FatalError.
 [[noreturn]] void ReadError(int code);
+// ChangeDisk's useExe: which of a disk's files holds the archive, the self-extractor itself
+// (".EXE") or the archive beside it (".ZIP"); see DiskFileName.
+const bool DISK_FILE_EXE = true, DISK_FILE_ZIP = false;
 // Returns only with the archive file of disk `wanted` open at its first byte.
 void ChangeDisk(uint16_t wanted, bool useExe);
 // Disk number from the volume label of root ("A:"), or DISK_NUMBER_INVALID.

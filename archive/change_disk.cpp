@@ -26,8 +26,8 @@ static uint16_t WaitForLabelledDisk(const char* root, uint16_t wanted) {
 
 // Entry assumptions: SelfPath holds the self-extractor's path; its first character is the drive.
 // On return: CurrentDisk == wanted and ArchiveFile is the open archive file of that disk, read
-// from its first byte. Abort or Cancel in the dialogue return to the active recovery point (2);
-// a file that cannot be opened raises HeaderCorrupt.
+// from its first byte. Abort or Cancel in the dialogue return to the active recovery point with
+// RECOVERY_STOP (the user stopped); a file that cannot be opened raises HeaderCorrupt.
 void ChangeDisk(uint16_t wanted, bool useExe) {
     if (ArchiveFile != 0) {
         _lclose(ArchiveFile);

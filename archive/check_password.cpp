@@ -8,19 +8,16 @@
 #include "base/shared_state.h"
 
 // Entry assumptions: ArchiveFile stands at the entry's first data byte.
-// On return (true): the keys stand just after the header and the remaining count no longer counts it.
-// Format notes: the check byte is the high byte of the modification time when a data descriptor
-//   follows the entry (its CRC was not known when the header was written), else the CRC's high
-//   byte. A wrong password that matches the check byte (1 in 256) decrypts to damaged data,
-//   which the CRC comparison reports. An encrypted entry too short to hold its header is an
-//   invalid header, refused before anything is read.
+// On return (true): EntryKeys stand just after the header and the remaining count no longer counts it.
+// Format notes: the check byte is EncryptionCheckByte's (codec/zipcrypt.h), the one mksfx writes.
+//   An encrypted entry too short to hold its header is an invalid header, refused before
+//   anything is read.
 bool CheckPassword() {
     if (StoredPassword == 0) return false;
     if (LocalHeader.compressedSize < ENCRYPTION_HEADER_SIZE) FatalError(CatalogueText(MSG_INVALID_HEADER));
     uint8_t header[ENCRYPTION_HEADER_SIZE];
     if (!ReadExact(header, sizeof header)) ReadError(READ_ENCRYPTION_HEADER);
     LocalHeader.compressedSize -= ENCRYPTION_HEADER_SIZE;
-    uint8_t checkByte = EntryHasDescriptor ? (uint8_t)(LocalHeader.dosTime >> 8)
-                                           : (uint8_t)(LocalHeader.crc32 >> 24);
-    return VerifyEncryptionHeader(header, StoredPassword, checkByte) ? 1 : 0;
+    uint8_t checkByte = EncryptionCheckByte(EntryHasDescriptor, LocalHeader.dosTime, LocalHeader.crc32);
+    return VerifyEncryptionHeader(&EntryKeys, header, StoredPassword, checkByte) ? 1 : 0;
 }

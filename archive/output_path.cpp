@@ -6,6 +6,7 @@
 #include "base/errors.h"
 #include "base/paths.h"
 #include "base/shared_state.h"
+#include "format/path_separator.h"
 
 char OutputPath[PATH_BUFFER];
 
@@ -20,7 +21,7 @@ static void BuildEntryPath(char* path) {
         AppendSeparator(path);
     }
     const char* name = EntryName;
-    if (*name == '/' || *name == '\\') name++;
+    if (IsSeparator((uint8_t)*name)) name++;
     if (!AppendText(path, name, JOIN_BUFFER) || TextLength(path) >= MAX_PATH) {
         wsprintfA(MessageBuffer, CatalogueText(MSG_PATH_TOO_LONG), CurrentFileName);
         FatalError(MessageBuffer);

@@ -3,6 +3,7 @@
 #pragma once
 #include <stdint.h>
 #include "base/paths.h"
+#include "codec/zipcrypt.h"
 #include "format/zip_format.h"
 
 extern LocalHeaderRecord LocalHeader;
@@ -10,6 +11,7 @@ extern char EntryName[ENTRY_NAME_BUFFER];
 extern char CurrentFileName[ENTRY_NAME_BUFFER];
 extern bool EntryHasDescriptor;
 extern bool EntryEncrypted;      // the current entry's encryption bit: its data is decrypted
+extern ZipKeys EntryKeys;        // the keys that decrypt it (CheckPassword sets them)
 
 // The run's counters, zeroed by RunExtraction: bytes written (of the flushed blocks) and files
 // completed.

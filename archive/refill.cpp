@@ -32,7 +32,7 @@ unsigned Refill() {
 
     LocalHeader.compressedSize = remaining - (uint32_t)n;
     InputCursor = InputBuffer;
-    if (EntryEncrypted) DecryptBytes(InputBuffer, (uint32_t)n);
+    if (EntryEncrypted) DecryptBytes(&EntryKeys, InputBuffer, (uint32_t)n);
     InputCount = n > 0 ? n - 1 : 0;
     return (unsigned)n;
 }

@@ -10,6 +10,7 @@
 #include "base/shared_state.h"
 #include "base/wide_text.h"
 #include "codec/crc32.h"
+#include "format/path_separator.h"
 
 DecidedEntryName EntryUnicodeName;
 bool EntryNameIsUnicode;
@@ -72,5 +73,5 @@ void TakeEntryName(uint16_t length) {
 bool EntryIsFolder() {
     uint32_t last = EntryNameIsUnicode ? EntryUnicodeName.wide[EntryUnicodeName.units - 1]
                                        : (uint8_t)EntryName[TextLength(EntryName) - 1];
-    return last == '/' || last == '\\';
+    return IsSeparator(last);
 }

@@ -13,6 +13,7 @@ char EntryName[ENTRY_NAME_BUFFER];
 char CurrentFileName[ENTRY_NAME_BUFFER];
 bool EntryHasDescriptor;
 bool EntryEncrypted;
+ZipKeys EntryKeys;
 
 // Local headers met by this walk, to be compared with the count the end record declares.
 static uint16_t EntriesWalked;

@@ -28,6 +28,10 @@ void HeaderCorrupt() {
     FatalError(HeaderCorruptText);
 }
 
+void StartupOutOfMemory() {
+    FatalError(HeaderCorruptText);
+}
+
 bool AskOkCancel(const char* text, bool warn) {
     return ShowBox(text, MB_OKCANCEL | (warn ? MB_ICONEXCLAMATION : 0)) == IDOK;
 }

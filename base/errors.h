@@ -18,5 +18,9 @@ int ShowBox(const char* text, UINT style);
 [[noreturn]] void FatalError(const char* text);
 // FatalError with the fixed header-corrupt text.
 [[noreturn]] void HeaderCorrupt();
+// Lack of memory for the start-up checks and the decoder's blocks: the same box as HeaderCorrupt,
+// the one answer start-up has always given to every failure of its checks (the catalogue with the
+// other texts is not unpacked yet).
+[[noreturn]] void StartupOutOfMemory();
 // OK/Cancel box, with the exclamation icon when warn; true exactly when the answer is OK.
 bool AskOkCancel(const char* text, bool warn);

@@ -14,7 +14,7 @@ volatile SfxHeaderRecord SfxHeader = {
     0,       // flags
     0, 0, 0, // reserved
     0,       // completeMarker: the bare stub is not a complete self-extractor
-    8,       // reserved, written as 8
+    SFX_RESERVED44_VALUE,
     0, 0,    // reserved
     0,       // entryPoint
     0,       // reserved

@@ -14,7 +14,6 @@ char* MessageBuffer;
 char* Caption;
 char* InfoText;
 char* StartupMessage;
-char ConfigTextLine[CONFIG_LINE_SIZE];
 
 char DestinationFolder[PATH_BUFFER];
 bool OverwriteWithoutPrompt;

@@ -27,7 +27,13 @@ inline int NextByte(uint16_t* cell) {
 }
 
 // ---- OutputSink -----------------------------------------------------------------------
-enum { OUTPUT_BLOCK_SIZE = 2048, WINDOW_SIZE = 32768 };
+enum {
+    OUTPUT_BLOCK_SIZE = 2048,
+    WINDOW_SIZE = 32768,
+    // The window's block as start-up allocates it: 8 spare bytes behind the used part, which
+    // the decoder never reads or writes.
+    WINDOW_ALLOC = WINDOW_SIZE + 8,
+};
 extern uint8_t* OutputBuffer;  // the file side's 2048-byte block
 extern uint8_t* OutputCursor;  // where the next output byte goes
 extern uint32_t OutputCount;   // bytes waiting since the last FlushOutput, 0..2048
@@ -42,8 +48,8 @@ void FlushOutput();
 void FlushWindow(uint16_t count);
 
 // ---- Decoder --------------------------------------------------------------------------
-// The sliding window: 32768 bytes used; allocated by start-up (32776 zero-filled bytes),
-// never cleared between streams.
+// The sliding window: WINDOW_SIZE bytes used; allocated by start-up (WINDOW_ALLOC zero-filled
+// bytes), never cleared between streams.
 extern uint8_t* Window;
 extern uint32_t BitBuffer;
 extern uint16_t BitCount;

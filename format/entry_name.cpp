@@ -2,6 +2,7 @@
 // field; strict UTF-8 decoding; the safe-name rule on what the system will be given.
 #include "format/entry_name.h"
 
+#include "format/little_endian.h"
 #include "format/safe_name.h"
 #include "format/zip_format.h"
 
@@ -49,16 +50,13 @@ int32_t DecodeUtf8(const uint8_t* bytes, uint32_t length, uint16_t* wide, uint32
     return (int32_t)units;
 }
 
-static uint32_t Read16(const uint8_t* p) { return (uint32_t)p[0] | (uint32_t)p[1] << 8; }
-static uint32_t Read32(const uint8_t* p) { return Read16(p) | Read16(p + 2) << 16; }
-
 // The Unicode Path field's body: version (1 byte, 1), CRC-32 of the stored name (4 bytes), the
 // UTF-8 name (the rest). Sets *body and *size to the first such field's; false when there is
 // none before the subfields end or run past the extra field's end.
 static bool FindUnicodePathField(const uint8_t* extra, uint32_t length, const uint8_t** body, uint32_t* size) {
     uint32_t at = 0;
     while (length - at >= 4) {
-        uint32_t id = Read16(extra + at), fieldSize = Read16(extra + at + 2);
+        uint32_t id = ReadLe16(extra + at), fieldSize = ReadLe16(extra + at + 2);
         at += 4;
         if (fieldSize > length - at) return false;
         if (id == EXTRA_UNICODE_PATH) {
@@ -81,7 +79,7 @@ static bool ChooseUtf8Name(const StoredEntryName& entry, DecidedEntryName* name)
     const uint8_t* body;
     uint32_t size;
     if (!FindUnicodePathField(entry.extra, entry.extraLength, &body, &size)) return false;
-    if (size < 5 || body[0] != 1 || Read32(body + 1) != entry.storedCrc) return false;
+    if (size < 5 || body[0] != 1 || ReadLe32(body + 1) != entry.storedCrc) return false;
     name->utf8 = body + 5;
     name->utf8Length = size - 5;
     return true;

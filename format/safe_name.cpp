@@ -2,8 +2,9 @@
 // stored bytes of a name and on the UTF-16 characters of a name decoded from UTF-8.
 #include "format/safe_name.h"
 
-namespace {
+#include "format/path_separator.h"
 
+namespace {
 
 // A UTF-16 unit is looked at as the ASCII character it may pass for. The look-alikes are the
 // characters that the best-fit tables of the Windows code pages (ANSI and OEM) turn into one of
@@ -48,8 +49,6 @@ struct RuleText {
     }
 };
 
-bool IsSeparatorCharacter(unsigned c) { return c == '\\' || c == '/'; }
-
 unsigned UpperCase(unsigned c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
 // True when the length characters at start equal word (upper case) without regard to case.
@@ -91,11 +90,11 @@ bool IsDotsAndSpaces(const RuleText& name, uint32_t start, uint32_t end) {
 // separator (a root or a network path), holds a ':' (a drive letter or an alternate data stream)
 // or a control character, or has a component of dots and spaces only or naming a device.
 bool IsSafe(const RuleText& name) {
-    uint32_t start = IsSeparatorCharacter(name.At(0)) ? 1 : 0;
-    if (IsSeparatorCharacter(name.At(start))) return false;
+    uint32_t start = IsSeparator(name.At(0)) ? 1 : 0;
+    if (IsSeparator(name.At(start))) return false;
     for (uint32_t i = start;; i++) {
         unsigned c = name.At(i);
-        if (c == 0 || IsSeparatorCharacter(c)) {
+        if (c == 0 || IsSeparator(c)) {
             if (IsDotsAndSpaces(name, start, i) || IsDeviceName(name, start, i)) return false;
             if (c == 0) return true;
             start = i + 1;

@@ -16,7 +16,7 @@ struct SfxHeaderRecord {
     uint32_t reserved36;         // 0
     uint16_t reserved40;         // 0
     uint16_t completeMarker;     // 0 = not completed by the building tool; it writes 0xFFFF
-    uint32_t reserved44;         // 8
+    uint32_t reserved44;         // SFX_RESERVED44_VALUE
     uint32_t reserved48;         // 0
     uint16_t reserved52;         // 0
     uint32_t entryPoint;         // AddressOfEntryPoint of the stub's own PE header
@@ -26,6 +26,9 @@ struct SfxHeaderRecord {
 static_assert(sizeof(SfxHeaderRecord) == 60, "the header record is 60 bytes, packed");
 
 enum { SFX_MAGIC_SIZE = 8 };
+// The one reserved field with a fixed value other than 0: the stub carries it and mksfx writes
+// it; neither reads it.
+enum : uint32_t { SFX_RESERVED44_VALUE = 8 };
 #define SFX_MAGIC_BYTES "QKT\x01sfx\x02"
 
 // SfxFlags
@@ -54,4 +57,7 @@ enum {
     SFX_CONFIG_INFO_MAX = 511,
     // Entry names longer than this are refused.
     SFX_NAME_MAX = 200,
+    // The longest password the stub's password field takes (characters, without the NUL); mksfx
+    // refuses a longer one, since nobody could type it there.
+    SFX_PASSWORD_MAX = 254,
 };

@@ -4,6 +4,27 @@
 // Format notes: the stub never holds a signature whole in its image (a scanner looking for the
 // appended archive must find only that one), so it compares against byte arrays completed at
 // start-up and never uses the Signature values below in its code.
+//
+// The contract between the two sides. The stub walks the records front to back from the
+// archive's first byte and never looks at the central directory's view of an entry (it reads
+// its headers only for their lengths, to pass over them); so it accepts exactly this:
+//   - records one after the other with nothing between them (in a spanned set, zeros up to a
+//     disk's end are passed over): local header, name, extra field, the entry's data, then the
+//     data descriptor when flag bit 3 is set; then the central directory (where the walk of a
+//     spanned set ends) and the end record, whose two entry counts equal the number of local
+//     headers walked;
+//   - in each local header the true CRC-32 and sizes, also when flag bit 3 is set (the stub
+//     never reads them from the descriptor);
+//   - a data descriptor of DATA_DESCRIPTOR_SIZE bytes, its signature included (it is passed
+//     over by that many bytes, unread);
+//   - a folder entry (name ending in '/' or '\') with no data: its compressed bytes are passed
+//     over only when its uncompressed size is 0;
+//   - methods METHOD_STORED and METHOD_DEFLATED; FLAG_ENCRYPTED for the traditional encryption
+//     only; names of at most SFX_NAME_MAX bytes (format/entry_name.h decides which bytes count).
+// A ZIP file from another tool may break any of these (descriptors without a signature, zeros in
+// the local header, a gap between records), so mksfx never appends one as it is: it reads it
+// through its central directory and writes every record again in this form, and the folders it
+// packs it writes in this form from the start.
 #pragma once
 #include <stdint.h>
 
@@ -14,7 +35,8 @@ enum Signature : uint32_t {
     SIG_END_RECORD = 0x06054B50,
     SIG_ZIP64_END_RECORD = 0x06064B50,
     SIG_ZIP64_LOCATOR = 0x07064B50,
-    SIG_SPANNING = 0x08074B50,           // start of a spanned set; also the data-descriptor signature
+    SIG_SPANNING = 0x08074B50,           // start of a spanned set
+    SIG_DATA_DESCRIPTOR = 0x08074B50,    // the same four bytes in front of a data descriptor
     SIG_SPANNING_ONE_DISK = 0x30304B50,  // a spanned set that fitted on one disk
 };
 

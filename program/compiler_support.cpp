@@ -1,6 +1,7 @@
 // The few C library routines that GCC may call on its own (for structure copies, zero-filled
-// locals, comparisons, and loops it recognises as one of them), for the stub, which links no C runtime. Only the stub links this file:
-// test programs have the real C runtime.
+// locals, comparisons, and loops it recognises as one of them), for the stub, which links no C
+// runtime. They are the stub's only byte loops of their kind: base/bytes.cpp's helpers call them.
+// Only the stub links this file: test programs have the real C runtime.
 //
 // This file is compiled with -ffreestanding -fno-tree-loop-distribute-patterns, so that the
 // compiler does not turn these very loops back into calls to themselves.

@@ -28,7 +28,6 @@
 
 enum {
     MODULE_NAME_BUFFER = 512,
-    WINDOW_ALLOC = 32776,
     STARTUP_MEANS_NO_CRITICAL_BOXES = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX,
 };
 
@@ -131,10 +130,10 @@ static void CheckOwnFile() {
     InputBuffer = static_cast<uint8_t*>(LocalAlloc(LPTR, INPUT_BUFFER_ALLOC));
     WriteBuffer = static_cast<uint8_t*>(LocalAlloc(LPTR, OUTPUT_BUFFER_SIZE));
     OutputBuffer = WriteBuffer;
-    if (!Window || !InputBuffer || !WriteBuffer) HeaderCorrupt();
+    if (!Window || !InputBuffer || !WriteBuffer) StartupOutOfMemory();
 
     UnpackResources();
-    if (SpannedSet) ChangeDisk(1, true);
+    if (SpannedSet) ChangeDisk(1, DISK_FILE_EXE);
     ReadSfxConfig();
     CheckArchiveEnd();
 }

@@ -1,69 +1,35 @@
 // The self-checks of start-up and the configuration block. Every read of the own file goes
-// through ArchiveFile except CheckEntryPoint's, which opens the file a second time by name.
+// through ArchiveFile except CheckEntryPoint's, which opens the file a second time by name. The
+// self-check's range and CRC are codec/self_check.h's, the ones mksfx writes.
 //
 // Format notes: the header record sits in the stub's data and is found in the file by its
-// magic; when the magic's last byte is the last byte of the checked range, part of the stubCrc
-// field lies outside the range and only the part inside it is counted as zero.
+// magic, compared against SfxHeader.magic itself so that the image holds no second copy.
 #include "program/self_checks.h"
 #include "archive/archive_input.h"
 #include "archive/record_walker.h"
 #include "codec/crc32.h"
+#include "codec/self_check.h"
 #include "base/bytes.h"
 #include "base/catalogue.h"
 #include "base/errors.h"
 #include "base/file_seek.h"
 #include "base/own_header.h"
 #include "base/shared_state.h"
-
-enum {
-    DOS_HEADER_SIZE = 64,
-    DOS_PE_OFFSET_FIELD = 60,  // e_lfanew: where the PE signature begins
-    // PE signature (4) + file header (20) + 32-bit optional header (224): the section table of a
-    // 32-bit image begins this far behind e_lfanew.
-    PE_HEADERS_SIZE = 248,
-    PE_ENTRY_POINT_FIELD = 40,  // AddressOfEntryPoint, counted from the PE signature
-    STUB_CRC_FIELD = 8,         // offset of stubCrc in the header record
-};
-
-static uint32_t ReadU32(const uint8_t* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-
-// Position of the first copy of the stub's magic in buffer, or -1.
-static int32_t FindHeader(const uint8_t* buffer, uint32_t length) {
-    uint8_t magic[SFX_MAGIC_SIZE];
-    for (int i = 0; i < SFX_MAGIC_SIZE; ++i) magic[i] = SfxHeader.magic[i];
-    if (length < SFX_MAGIC_SIZE) return -1;
-    for (uint32_t position = 0; position <= length - SFX_MAGIC_SIZE; ++position)
-        if (BytesEqual(buffer + position, magic, SFX_MAGIC_SIZE)) return static_cast<int32_t>(position);
-    return -1;
-}
+#include "format/little_endian.h"
+#include "format/pe_offsets.h"
 
 // CRC of the checked range; false when the range cannot be formed (the caller counts it a mismatch).
 static bool ComputeStubCrc(uint8_t* buffer, uint32_t length, uint32_t* crc) {
-    int32_t found = FindHeader(buffer, length);
+    uint8_t magic[SFX_MAGIC_SIZE];
+    for (int i = 0; i < SFX_MAGIC_SIZE; ++i) magic[i] = SfxHeader.magic[i];
+    int32_t found = FindSfxMagic(buffer, 0, length, magic);
     if (found < 0) return false;
-    uint32_t field = static_cast<uint32_t>(found) + STUB_CRC_FIELD;
-    for (uint32_t i = field; i < field + 4 && i < length; ++i) buffer[i] = 0;
-
-    uint32_t start = 0;
-    if (SfxHeader.flags & SFX_CRC_FROM_SECTIONS) {
-        if (length < DOS_HEADER_SIZE) return false;
-        uint32_t peOffset = ReadU32(buffer + DOS_PE_OFFSET_FIELD);
-        if (peOffset > length || length - peOffset < PE_HEADERS_SIZE) return false;
-        start = peOffset + PE_HEADERS_SIZE;
-    }
-    CrcRegister = 0xFFFFFFFF;
-    UpdateCrc(buffer + start, length - start);
-    CrcRegister = ~CrcRegister;
-    *crc = CrcRegister;
-    return true;
+    return SelfCheckCrc(buffer, length, static_cast<uint32_t>(found), SfxHeader.flags, crc);
 }
 
 void VerifySelfCrc(uint32_t length, uint32_t expected) {
     uint8_t* buffer = static_cast<uint8_t*>(LocalAlloc(LPTR, length));
-    if (!buffer) HeaderCorrupt();
+    if (!buffer) StartupOutOfMemory();
     if (length == 0 || !SeekFromStart(ArchiveFile, 0)) HeaderCorrupt();
     if (_lread(ArchiveFile, buffer, length) != length) HeaderCorrupt();
     uint32_t crc;
@@ -86,7 +52,7 @@ static const char* TakeString(const char** cursor, const char* end, uint32_t lon
 void ReadSfxConfig() {
     uint32_t configOffset = SfxHeader.configOffset;
     if (configOffset == 0) return;
-    if (SpannedSet) ChangeDisk(1, true);
+    if (SpannedSet) ChangeDisk(1, DISK_FILE_EXE);
 
     uint32_t archiveOffset = SfxHeader.archiveOffset;
     if (archiveOffset <= configOffset || archiveOffset - configOffset > SFX_CONFIG_MAX) HeaderCorrupt();
@@ -100,13 +66,12 @@ void ReadSfxConfig() {
     const char* cursor = block;
     const char* end = block + size;
     const char* folder = TakeString(&cursor, end, SFX_CONFIG_FOLDER_MAX);
-    const char* line = TakeString(&cursor, end, SFX_CONFIG_LINE_MAX);
+    TakeString(&cursor, end, SFX_CONFIG_LINE_MAX);  // string 1: checked, not used
     const char* message = TakeString(&cursor, end, SFX_CONFIG_MESSAGE_MAX);
     const char* caption = TakeString(&cursor, end, SFX_CONFIG_CAPTION_MAX);
     const char* info = TakeString(&cursor, end, SFX_CONFIG_INFO_MAX);
 
     CopyText(DestinationFolder, folder, sizeof DestinationFolder);
-    CopyText(ConfigTextLine, line, sizeof ConfigTextLine);
     if (*message) {
         StartupMessage = static_cast<char*>(LocalAlloc(LPTR, STARTUP_MESSAGE_SIZE));
         if (!StartupMessage) FatalError(NotEnoughMemoryText);
@@ -126,16 +91,16 @@ void CheckArchiveEnd() {
 }
 
 bool CheckEntryPoint() {
-    uint8_t* buffer = static_cast<uint8_t*>(LocalAlloc(LPTR, PE_HEADERS_SIZE));
+    uint8_t* buffer = static_cast<uint8_t*>(LocalAlloc(LPTR, PE_SECTION_TABLE_FROM_SIGNATURE));
     if (!buffer) return false;
     bool same = false;
     HFILE file = _lopen(SelfPath, OF_READ | OF_SHARE_DENY_NONE);  // beside ArchiveFile, which denies writing
     if (file != HFILE_ERROR) {
         if (_lread(file, buffer, DOS_HEADER_SIZE) == DOS_HEADER_SIZE) {
-            uint32_t peOffset = ReadU32(buffer + DOS_PE_OFFSET_FIELD);
+            uint32_t peOffset = ReadLe32(buffer + DOS_PE_OFFSET_FIELD);
             if (SeekFromStart(file, peOffset) &&
-                _lread(file, buffer, PE_HEADERS_SIZE) == PE_HEADERS_SIZE)
-                same = ReadU32(buffer + PE_ENTRY_POINT_FIELD) == SfxHeader.entryPoint;
+                _lread(file, buffer, PE_SECTION_TABLE_FROM_SIGNATURE) == PE_SECTION_TABLE_FROM_SIGNATURE)
+                same = ReadLe32(buffer + PE_ENTRY_POINT_FROM_SIGNATURE) == SfxHeader.entryPoint;
         }
         _lclose(file);
     }

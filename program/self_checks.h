@@ -8,9 +8,9 @@
 // SFX_CRC_FROM_SECTIONS), with the header's stubCrc field counted as zero, against expected.
 // Returns only when they match; HeaderCorrupt otherwise.
 void VerifySelfCrc(uint32_t length, uint32_t expected);
-// The configuration block: reads SfxConfig into DestinationFolder, ConfigTextLine, StartupMessage, Caption and
-// InfoText. A block longer than SFX_CONFIG_MAX, with a string longer than its buffer or fewer
-// than five NULs is refused with HeaderCorrupt.
+// The configuration block: reads SfxConfig into DestinationFolder, StartupMessage, Caption and
+// InfoText (string 1, a text line, is checked and not kept). A block longer than SFX_CONFIG_MAX,
+// with a string longer than its limit or fewer than five NULs is refused with HeaderCorrupt.
 void ReadSfxConfig();
 // The archive end: the end-of-central-directory signature at endRecordOffset; MSG_DAMAGED
 // otherwise.

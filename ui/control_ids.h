@@ -1,4 +1,5 @@
-// Control ids of the main dialog and the password dialog (their templates are in resources/).
+// Control ids of the main dialog and the password dialog (their templates are in resources/), and
+// the id of the main dialog's one timer.
 #pragma once
 
 enum {
@@ -17,3 +18,7 @@ enum {
     IDC_PASSWORD_TEXT = 401,
     IDC_PASSWORD_FIELD = 402,
 };
+
+// The timer that brings the meter up during a long run (ui/unzip_command.cpp); any number serves
+// as long as the dialog has no other timer of that id.
+enum { IDT_METER = 69 };

@@ -14,10 +14,11 @@
 #include "base/shared_state.h"
 #include "ui/centre_dialog.h"
 #include "ui/control_ids.h"
+#include "format/sfx_header.h"
 
 namespace {
 
-enum { PASSWORD_MAX = 254, PASSWORD_FIELD_BUFFER = PASSWORD_MAX + 1 };
+enum { PASSWORD_MAX = SFX_PASSWORD_MAX, PASSWORD_FIELD_BUFFER = PASSWORD_MAX + 1 };
 
 // Zero fill that the compiler may not drop, although the bytes are never read again.
 void Wipe(void* bytes, uint32_t n) {

@@ -25,7 +25,6 @@
 namespace {
 
 enum {
-    METER_TIMER_ID = 69,
     METER_TIMER_DELAY = 500,        // milliseconds
     LARGE_ARCHIVE = 0x80000,        // endRecordOffset from which the meter shows at once
     PERCENT_RANGE = 100,
@@ -78,13 +77,13 @@ void PrepareProgress(HWND dialog) {
     SendMessageA(meter, METER_SETPOS, 0, 0);
     SendMessageA(meter, METER_SETRANGE, PERCENT_RANGE, 0);
     if ((int32_t)SfxHeader.endRecordOffset < LARGE_ARCHIVE && !(SfxHeader.flags & SFX_SPANNED))
-        MeterTimer = SetTimer(dialog, METER_TIMER_ID, METER_TIMER_DELAY, 0);
+        MeterTimer = SetTimer(dialog, IDT_METER, METER_TIMER_DELAY, 0);
     if (!MeterTimer) ShowMeterInsteadOfStatus(dialog, meter);
 }
 
 void StopMeterTimer(HWND dialog) {
     if (!MeterTimer) return;
-    KillTimer(dialog, METER_TIMER_ID);
+    KillTimer(dialog, IDT_METER);
     MeterTimer = 0;
 }
 
@@ -150,7 +149,7 @@ void OnUnzip(HWND dialog) {
 }
 
 INT_PTR OnMeterTimer(HWND dialog, WPARAM timerId) {
-    if (timerId != METER_TIMER_ID) return FALSE;
+    if (timerId != IDT_METER) return FALSE;
     // A question box of the run is open: try again at the next tick, after it has gone.
     if (GetLastActivePopup(dialog) != dialog) return TRUE;
     StopMeterTimer(dialog);

@@ -12,10 +12,10 @@
 #include "builder/common/crc32.h"
 #include "builder/check/entry_verifier.h"
 #include "builder/zip_input/input_file.h"
-#include "builder/run/password_source.h"
 #include "builder/image/pe_image.h"
 #include "builder/image/sfx_image.h"
 #include "builder/zip_input/zip_reader.h"
+#include "codec/self_check.h"
 #include "format/sfx_header.h"
 
 namespace {
@@ -74,24 +74,33 @@ private:
     bool allHold_ = true;
 };
 
+// The fields --check reads, in the file's byte order whatever the host's.
 SfxHeaderRecord readHeader(const Bytes& head, size_t at) {
-    SfxHeaderRecord h;
-    std::memcpy(&h, &head[at], sizeof h);
+    const uint8_t* r = &head[at];
+    SfxHeaderRecord h{};
+    h.stubCrc = get32(r + offsetof(SfxHeaderRecord, stubCrc));
+    h.archiveOffset = get32(r + offsetof(SfxHeaderRecord, archiveOffset));
+    h.configOffset = get32(r + offsetof(SfxHeaderRecord, configOffset));
+    h.endRecordOffset = get32(r + offsetof(SfxHeaderRecord, endRecordOffset));
+    h.totalUncompressed = get32(r + offsetof(SfxHeaderRecord, totalUncompressed));
+    h.flags = get32(r + offsetof(SfxHeaderRecord, flags));
+    h.completeMarker = get16(r + offsetof(SfxHeaderRecord, completeMarker));
+    h.entryPoint = get32(r + offsetof(SfxHeaderRecord, entryPoint));
     return h;
 }
 
 }  // namespace
 
-bool checkSelfExtractor(const Options& o) {
-    const std::string& path = o.checkFile;
+bool checkSelfExtractor(const CheckSettings& o) {
+    const std::string& path = o.path;
     DiskInput file(path);
     Bytes head = file.readAt(0, std::min<uint64_t>(file.size(), kLongestStub), "the stub");
     PeLayout pe = readPe(head, path, PeReading::Finished);
-    const char* magic = SFX_MAGIC_BYTES;
-    auto found = std::search(head.begin(), head.end(), magic, magic + SFX_MAGIC_SIZE);
-    if (found == head.end() || size_t(found - head.begin()) + sizeof(SfxHeaderRecord) > head.size())
+    const uint8_t* magic = reinterpret_cast<const uint8_t*>(SFX_MAGIC_BYTES);
+    int32_t found = FindSfxMagic(head.data(), 0, uint32_t(head.size()), magic);  // the copy the stub takes
+    if (found < 0 || size_t(found) + sizeof(SfxHeaderRecord) > head.size())
         refuse(path, "not a self-extractor made by mksfx (no header record)");
-    size_t recordAt = size_t(found - head.begin());
+    size_t recordAt = size_t(found);
     SfxHeaderRecord h = readHeader(head, recordAt);
     if (h.completeMarker != 0xFFFF) refuse(path, "an incomplete self-extractor: its header record was never filled in");
     if (h.archiveOffset > head.size() || h.configOffset > h.archiveOffset)
@@ -120,7 +129,11 @@ bool checkSelfExtractor(const Options& o) {
         }
     }
 
-    // The checks the stub makes at start-up.
+    // The checks the stub makes at start-up. Its header record is the first copy of the magic in
+    // the file, and mksfx writes only stubs where that copy is the only one before the archive.
+    int32_t again = FindSfxMagic(head.data(), uint32_t(recordAt) + 1, h.archiveOffset, magic);
+    report.check("header record at " + hex(recordAt), again < 0,
+                 again < 0 ? "" : "its magic occurs again at " + hex(uint64_t(again)) + " before the archive");
     if (h.stubCrc == 0) {
         report.line("  self-check: none (made with --no-crc)");
     } else {
@@ -142,7 +155,9 @@ bool checkSelfExtractor(const Options& o) {
         report.check("end record at " + hex(h.endRecordOffset), there, there ? "" : "not there");
     }
 
-    // The entries, read as the stub reads them and decoded by the codec.
+    // The entries, found through the central directory (the stub walks the local headers in file
+    // order instead; mksfx writes archives where both meet the same entries) and decoded by the
+    // stub's own codec.
     ZipArchive archive;
     try {
         archive = readZip(file);
@@ -151,13 +166,12 @@ bool checkSelfExtractor(const Options& o) {
         report.check("archive", false, why.rfind(path + ": ", 0) == 0 ? why.substr(path.size() + 2) : why);
         return false;
     }
-    SecretText password;
-    if (o.encrypt()) readPassword(o.passwordPrompt, o.passwordFile, password);
+    const std::string* password = o.password ? &o.password() : nullptr;
     uint64_t total = 0;
     report.line("  entries: " + std::to_string(archive.entries.size()));
     for (const ZipEntry& e : archive.entries) {
         total += e.uncompressedSize;
-        EntryVerdict v = verifyEntry(file, e, o.encrypt() ? &password.text() : nullptr);
+        EntryVerdict v = verifyEntry(file, e, password);
         std::ostringstream row;
         row << "    " << (e.method == METHOD_DEFLATED ? "deflated" : "stored  ") << (e.encrypted() ? " encrypted " : " ")
             << e.uncompressedSize << " -> " << e.compressedSize << "  " << dosStamp(e.modDate, e.modTime) << "  crc "

@@ -3,9 +3,17 @@
 // CRC (over the range its flags name), the entry point, the end record, and every entry decoded
 // by the codec against its CRC and size. For release pipelines: true only when all hold.
 #pragma once
-#include "builder/run/options.h"
+#include <functional>
+#include <string>
 
-// Prints the report (nothing with --quiet); a fault also goes to standard error as
-// "mksfx: FILE: reason". Throws
-// BuildError when the file cannot be read as a self-extractor at all.
-bool checkSelfExtractor(const Options& options);
+struct CheckSettings {
+    std::string path;  // the self-extractor
+    bool quiet = false;
+    // The password for encrypted entries, asked for once when the entries are decoded; empty
+    // when none was given (encrypted entries are then reported as not checked).
+    std::function<const std::string&()> password;
+};
+
+// Prints the report (nothing when quiet); a fault also goes to standard error as
+// "mksfx: FILE: reason". Throws BuildError when the file cannot be read as a self-extractor at all.
+bool checkSelfExtractor(const CheckSettings& settings);

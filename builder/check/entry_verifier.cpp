@@ -75,7 +75,7 @@ EntryVerdict verifyEntry(const InputFile& file, const ZipEntry& e, const std::st
         return verdict;
     }
     verdict.checked = true;
-    if (!Window) Window = static_cast<uint8_t*>(CodecAllocZeroed(WINDOW_SIZE + 8));
+    if (!Window) Window = static_cast<uint8_t*>(CodecAllocZeroed(WINDOW_ALLOC));
     Current = CurrentEntry();
     Current.file = &file;
     Current.next = e.dataOffset;
@@ -86,7 +86,7 @@ EntryVerdict verifyEntry(const InputFile& file, const ZipEntry& e, const std::st
         uint8_t header[ENCRYPTION_HEADER_SIZE];
         file.copyAt(e.dataOffset, sizeof header, header, "an encryption header");
         cipher->decrypt(header, sizeof header);
-        uint8_t check = e.hasDescriptor() ? uint8_t(e.localModTime >> 8) : uint8_t(e.crc >> 24);
+        uint8_t check = EncryptionCheckByte(e.hasDescriptor(), e.localModTime, e.crc);
         if (header[ENCRYPTION_HEADER_SIZE - 1] != check) {
             verdict.detail = "the password does not fit (its check byte differs)";
             return verdict;

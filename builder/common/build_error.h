@@ -1,10 +1,16 @@
-// The one way mksfx fails: a BuildError carries the text after "mksfx: " (usually
+// The ways mksfx fails: a BuildError carries the text after "mksfx: " (usually
 // "SUBJECT: reason"), and the command's main routine prints it and exits with status 1.
 #pragma once
 #include <stdexcept>
 #include <string>
 
 struct BuildError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// A mistake on the command line or in an option's value: printed with the usage line, exit
+// status 2. Any part may raise it for the option it reads (--version-info's text, for one).
+struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 

@@ -1,17 +1,18 @@
-// Little-endian field access for the ZIP and PE records mksfx reads and writes.
-// Callers check bounds before they touch a field; these helpers do not.
+// Little-endian field access for the ZIP and PE records mksfx reads and writes: the one reader
+// (format/little_endian.h, the stub's) and its writers. Callers check bounds before they touch a
+// field; these helpers do not.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "format/little_endian.h"
+
 using Bytes = std::vector<uint8_t>;
 
-inline uint16_t get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-inline uint32_t get32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
+inline uint16_t get16(const uint8_t* p) { return uint16_t(ReadLe16(p)); }
+inline uint32_t get32(const uint8_t* p) { return ReadLe32(p); }
 inline void put16(uint8_t* p, uint16_t v) {
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "codec/crc32.h"
+#include "codec/self_check.h"
 
 namespace {
 std::mutex crcRegisterOwner;
@@ -28,4 +29,13 @@ uint32_t crc32Update(uint32_t crc, const uint8_t* data, size_t length) {
         length -= piece;
     }
     return ~CrcRegister;
+}
+
+bool selfCheckCrcOf(const std::vector<uint8_t>& head, uint32_t headerOffset, uint32_t archiveOffset, uint32_t flags,
+                    uint32_t& crc) {
+    if (archiveOffset > head.size()) return false;
+    std::vector<uint8_t> covered(head.begin(), head.begin() + archiveOffset);  // its stubCrc field is zeroed
+    ensureCrcTable();
+    std::lock_guard<std::mutex> turn(crcRegisterOwner);
+    return SelfCheckCrc(covered.data(), archiveOffset, headerOffset, flags, &crc);
 }

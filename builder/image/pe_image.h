@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "builder/common/byte_order.h"
+#include "format/pe_offsets.h"
 
 struct PeSection {
     std::string name;  // up to 8 bytes, without padding NULs
@@ -28,11 +29,7 @@ struct PeLayout {
     std::vector<PeSection> sections;
 };
 
-enum : uint32_t {
-    PE_FILE_ALIGNMENT = 0x200,
-    PE_SECTION_HEADER_SIZE = 40,
-    PE_OPTIONAL_HEADER_SIZE = 224,  // PE32 with 16 data directories
-};
+enum : uint32_t { PE_FILE_ALIGNMENT = 0x200 };
 
 enum class PeReading {
     Stub,      // a stub to complete: also no signature, no _brovik_ section, room for one more section header

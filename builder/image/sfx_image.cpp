@@ -7,12 +7,12 @@
 
 #include "builder/common/build_error.h"
 #include "builder/common/crc32.h"
+#include "codec/self_check.h"
 #include "format/sfx_header.h"
 
 namespace {
 
 const uint32_t kBrovikCharacteristics = 0xE2000040;  // initialised data, discardable, executable, readable, writable
-const uint32_t kReserved44Value = 8;
 // The stub seeks in its own file with _llseek, whose distance is a signed 32-bit number, and
 // starts from archiveOffset and endRecordOffset: a self-extractor must end below 2 GiB.
 const uint64_t kLargestSelfExtractor = 0x7FFFFFFF;
@@ -20,17 +20,16 @@ const uint64_t kLargestSelfExtractor = 0x7FFFFFFF;
 // archive from its file, never from memory, and a section mapped whole would put the archive's
 // size into the image (a self-extractor of 1.5 GB may not find that much address space).
 const uint64_t kMappedBrovikSize = 0x1000;
-const uint32_t kSectionTableFromPeOffset = 248;  // signature 4 + file header 20 + optional header 224
 
 uint32_t findHeaderRecord(const Bytes& stub, const std::string& name) {
     const uint8_t* magic = reinterpret_cast<const uint8_t*>(SFX_MAGIC_BYTES);
-    long found = -1;
-    for (size_t i = 0; i + SFX_MAGIC_SIZE <= stub.size(); ++i) {
-        if (std::memcmp(&stub[i], magic, SFX_MAGIC_SIZE) != 0) continue;
-        if (found >= 0) refuse(name, "not a usable stub: its header record's magic occurs more than once");
-        found = long(i);
-    }
+    const uint32_t size = uint32_t(stub.size());
+    int32_t found = FindSfxMagic(stub.data(), 0, size, magic);
     if (found < 0) refuse(name, "not a usable stub: no header record (magic QKT\\x01sfx\\x02 not found)");
+    // The stub takes the first copy as its own record: a second would leave mksfx and the stub
+    // free to disagree.
+    if (FindSfxMagic(stub.data(), uint32_t(found) + 1, size, magic) >= 0)
+        refuse(name, "not a usable stub: its header record's magic occurs more than once");
     if (size_t(found) + sizeof(SfxHeaderRecord) > stub.size()) refuse(name, "not a usable stub: its header record is cut short");
     return uint32_t(found);
 }
@@ -58,12 +57,11 @@ StubImage prepareStub(Bytes stub, const std::string& name) {
 
 uint32_t selfCheckCrc(const Bytes& head, uint32_t headerOffset, uint32_t archiveOffset, CrcMode mode) {
     if (mode == CrcMode::None) return 0;
-    uint64_t start = 0;
-    if (mode == CrcMode::FromSections) start = uint64_t(get32(&head[60])) + kSectionTableFromPeOffset;
-    Bytes covered(head.begin(), head.begin() + archiveOffset);
-    put32(&covered[headerOffset + offsetof(SfxHeaderRecord, stubCrc)], 0);
-    if (start > archiveOffset) return 0;  // cannot happen for a stub readPe accepted
-    return crc32Update(0, covered.data() + start, size_t(archiveOffset - start));
+    uint32_t crc = 0;
+    const uint32_t flags = mode == CrcMode::FromSections ? uint32_t(SFX_CRC_FROM_SECTIONS) : 0u;
+    if (!selfCheckCrcOf(head, headerOffset, archiveOffset, flags, crc))
+        return 0;  // cannot happen for a stub readPe accepted
+    return crc;
 }
 
 OutputPlan finishImage(StubImage stub, const Bytes& config, const OutputPlan& archive, const HeaderValues& v,
@@ -93,7 +91,7 @@ OutputPlan finishImage(StubImage stub, const Bytes& config, const OutputPlan& ar
     putHeaderField32(head, r, offsetof(SfxHeaderRecord, reserved36), 0);
     putHeaderField16(head, r, offsetof(SfxHeaderRecord, reserved40), 0);
     putHeaderField16(head, r, offsetof(SfxHeaderRecord, completeMarker), 0xFFFF);
-    putHeaderField32(head, r, offsetof(SfxHeaderRecord, reserved44), kReserved44Value);
+    putHeaderField32(head, r, offsetof(SfxHeaderRecord, reserved44), SFX_RESERVED44_VALUE);
     putHeaderField32(head, r, offsetof(SfxHeaderRecord, reserved48), 0);
     putHeaderField16(head, r, offsetof(SfxHeaderRecord, reserved52), 0);
     putHeaderField32(head, r, offsetof(SfxHeaderRecord, entryPoint), stub.pe.entryPoint);

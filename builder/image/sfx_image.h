@@ -36,7 +36,7 @@ struct HeaderValues {
 OutputPlan finishImage(StubImage stub, const Bytes& config, const OutputPlan& archive, const HeaderValues& values,
                        const std::string& subject);
 
-// The self-check CRC of a finished head (file bytes 0 .. archiveOffset): CRC-32 over the range
-// from 0 (or, under FromSections, from the DOS header's PE offset + 248) to archiveOffset, with
-// the 4 bytes of the stubCrc field counted as zero.
+// The self-check CRC of a finished head (file bytes 0 .. archiveOffset), the stub's own
+// computation (codec/self_check.h): from byte 0, or under FromSections from the section table,
+// to archiveOffset, the stubCrc field counted as zero. 0 for None.
 uint32_t selfCheckCrc(const Bytes& head, uint32_t headerOffset, uint32_t archiveOffset, CrcMode mode);

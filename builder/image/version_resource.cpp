@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "builder/run/options.h"
-#include "builder/image/utf8_text.h"
+#include "builder/common/build_error.h"
+#include "builder/common/utf8_text.h"
 
 namespace {
 

@@ -184,14 +184,15 @@ std::string volumeLabel(unsigned disk) {
 
 namespace {
 
-// The name the stub builds for a disk's file: the self-extractor's name with everything from its
-// last '.' replaced by the extension (or the extension appended when the name has no '.').
-std::string diskFileName(const std::string& output, const char* extension) {
+// The name of a disk's file, as the stub builds it from its own path (DiskFileName): the
+// self-extractor's file name with ".EXE" or ".ZIP" in place of its extension.
+std::string diskFileName(const std::string& output, bool useExe) {
     std::string name = fs::path(output).filename().string();
-    size_t dot = name.rfind('.');
-    if (dot != std::string::npos) name.erase(dot);
-    if (name.empty()) refuse(output, "needs a file name before its extension, to name the files on the disks");
-    return name + extension;
+    std::vector<char> built(name.size() + 5);
+    DiskFileName(built.data(), name.c_str(), useExe);
+    std::string result(built.data());
+    if (result.size() == 4) refuse(output, "needs a file name before its extension, to name the files on the disks");
+    return result;
 }
 
 void prepareDisksFolder(const std::string& dir) {
@@ -218,11 +219,11 @@ std::string diskFolder(const std::string& dir, unsigned disk) {
 }  // namespace
 
 void writeSpannedSet(StubImage stub, const Bytes& config, const ZipArchive& archive, const InputFile& input,
-                     const HeaderValues& values, const Options& o) {
-    const std::string exeName = diskFileName(o.output, ".EXE");
-    const std::string zipName = diskFileName(o.output, ".ZIP");
+                     const HeaderValues& values, const SpanSettings& o) {
+    const std::string exeName = diskFileName(o.output, true);
+    const std::string zipName = diskFileName(o.output, false);
     const uint64_t archiveOffset = stub.head.size() + config.size();
-    const uint64_t size = o.spanSize;
+    const uint64_t size = o.diskSize;
 
     OutputPlan selfExtractor;  // the .EXE on disk 1 of a ".ZIP" set
     DiskSpace first;

@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "builder/run/options.h"
 #include "builder/layout/output_plan.h"
 #include "builder/image/sfx_image.h"
 #include "builder/zip_input/zip_model.h"
@@ -34,9 +33,17 @@ struct DiskSpace {
 // "--span: reason" when a disk cannot hold a record or the set needs more than 999 disks.
 std::vector<OutputPlan> layoutSpannedArchive(const ZipArchive& archive, const DiskSpace& first, uint64_t laterLimit);
 
-// Builds and writes the whole set below options.disksDir (see mksfx --help).
+// What --span, --disks and --span-exe ask for.
+struct SpanSettings {
+    std::string output;    // the self-extractor's name, which names the disks' files
+    uint64_t diskSize = 0;
+    std::string disksDir;
+    bool spanExe = false;  // every disk's file is a self-extractor (".EXE"), not an archive (".ZIP")
+};
+
+// Builds and writes the whole set below settings.disksDir (see mksfx --help).
 void writeSpannedSet(StubImage stub, const Bytes& config, const ZipArchive& archive, const InputFile& input,
-                     const HeaderValues& values, const Options& options);
+                     const HeaderValues& values, const SpanSettings& settings);
 
 // "PKBACK# 001" for disk 1.
 std::string volumeLabel(unsigned disk);

@@ -11,6 +11,7 @@
 #include "builder/zip_input/entry_name.h"
 #include "builder/packing/entry_packer.h"
 #include "builder/run/progress_line.h"
+#include "format/zip_format.h"
 
 namespace {
 
@@ -20,7 +21,6 @@ namespace {
 const uint16_t kMadeBy = 11 << 8 | 20;
 const uint16_t kNeedsStored = 10, kNeedsDeflateOrFolder = 20;
 const uint16_t kFlagMaximumCompression = 0x0002;  // bits 1-2 of method 8: level 9
-const uint16_t kFlagUtf8 = 0x0800;
 const uint32_t kDosFolderAttribute = 0x10;
 const unsigned kMostThreads = 4;
 
@@ -32,7 +32,7 @@ ZipEntry entryFor(const SourceEntry& source, const std::optional<int64_t>& lates
     e.modTime = e.localModTime = t.time;
     e.modDate = e.localModDate = t.date;
     e.versionMadeBy = kMadeBy;
-    e.flags = needsUtf8Flag(source.name) ? kFlagUtf8 : 0;
+    e.flags = needsUtf8Flag(source.name) ? uint16_t(FLAG_UTF8_NAME) : uint16_t(0);
     e.externalAttributes = source.folder ? kDosFolderAttribute : 0;
     e.versionNeeded = source.folder ? kNeedsDeflateOrFolder : kNeedsStored;
     e.method = METHOD_STORED;

@@ -1,6 +1,6 @@
-// Traditional PKWARE ZIP encryption, the method the stub decrypts (codec/zipcrypt.h): three
-// 32-bit keys run over the password, then over every plain byte. Its own keys per object, so
-// that entries are encrypted on several threads at once; the codec's CrcTable drives the keys.
+// Traditional PKWARE ZIP encryption for mksfx: the codec's keys and stream (codec/zipcrypt.h),
+// the ones the stub decrypts with, in an object of their own per entry so that entries are
+// encrypted on several threads at once.
 //
 // It is weak: a known 12 bytes of plain text give the keys away. mksfx warns when it is used.
 #pragma once
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "builder/common/byte_order.h"
+#include "codec/zipcrypt.h"
 
 class ZipCipher {
 public:
@@ -23,12 +24,11 @@ public:
     void decrypt(uint8_t* data, size_t length);
 
 private:
-    void advance(uint8_t plain);
-    uint8_t streamByte() const;
-    uint32_t key0_, key1_, key2_;
+    ZipKeys keys_;
 };
 
-// The 12-byte encryption header of an entry, encrypted: eleven random bytes and the check byte
-// (the high byte of the entry's CRC, since mksfx writes no data descriptors). The cipher then
-// stands ready for the entry's data.
+// The 12-byte encryption header of a packed entry, encrypted: eleven random bytes and the check
+// byte, EncryptionCheckByte without a data descriptor (a packed file's CRC is known before its
+// header is written; descriptors are written only for the entries of a ZIP input, which keep
+// their own encryption headers). The cipher then stands ready for the entry's data.
 Bytes encryptionHeader(ZipCipher& cipher, uint32_t crc);

@@ -6,6 +6,8 @@
 #include "builder/common/build_error.h"
 #include "builder/check/check_mode.h"
 #include "builder/run/options.h"
+#include "builder/run/password_source.h"
+#include "builder/run/secret_text.h"
 #include "builder/run/sfx_builder.h"
 
 int main(int argc, char** argv) {
@@ -22,7 +24,16 @@ int main(int argc, char** argv) {
         return std::cout.flush() ? EXIT_MADE : EXIT_REFUSED;
     }
     try {
-        if (command == Command::Check) return checkSelfExtractor(options) ? EXIT_MADE : EXIT_REFUSED;
+        if (command == Command::Check) {
+            SecretText password;
+            CheckSettings check{options.checkFile, options.quiet, nullptr};
+            if (options.encrypt())
+                check.password = [&]() -> const std::string& {
+                    readPassword(options.passwordPrompt, options.passwordFile, password);
+                    return password.text();
+                };
+            return checkSelfExtractor(check) ? EXIT_MADE : EXIT_REFUSED;
+        }
         if (options.span)
             buildSpannedSet(options);
         else

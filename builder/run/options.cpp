@@ -52,6 +52,7 @@ Command parseCommandLine(int argc, const char* const* argv, Options& o) {
         {"--overwrite", &o.overwrite},        {"--auto", &o.autoRun},      {"--password", &o.passwordPrompt},
         {"--no-crc", &o.noCrc},               {"--crc-from-sections", &crcFromSections},
         {"--whole-image-crc", &o.wholeImageCrc}, {"--span-exe", &o.spanExe}, {"--quiet", &o.quiet},
+        {"--names-as-stored", &o.namesAsStored},
         {"-q", &o.quiet},                     {"--help", &help},           {"-h", &help},
         {"--version", &version},
     };
@@ -161,6 +162,9 @@ Inputs
   or not valid UTF-8, two names that differ only in case, files of 4 GiB or more, symbolic
   links that lead outside their INPUT or in a circle (others are followed), devices, sockets
   and pipes, 65535 entries or more.
+  Names of a ZIP input made on Unix (Linux, macOS) that are UTF-8 without saying so (no flag bit
+  11, no Unicode Path field) are marked as UTF-8, so that they come out as their real names;
+  mksfx says how many. --names-as-stored keeps them as stored.
 
 Output
   -o, --output FILE     the self-extractor to write (replaced only once it is complete)
@@ -188,6 +192,7 @@ Output
   --no-crc              write no self-check CRC
   --span SIZE --disks DIR [--span-exe]
                         write a set spread over disks of SIZE bytes (suffix k, m or g: KiB, MiB, GiB)
+  --names-as-stored     leave a ZIP input's names made on Unix unmarked (see Inputs)
   -q, --quiet           no warnings and no progress line; --check prints only the faults
   --check FILE.exe      read a self-extractor made by mksfx: its configuration, its entries, and
                         whether its self-check and every entry's CRC hold (each entry is decoded);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "builder/common/build_error.h"
 #include "builder/image/config_block.h"
 
 struct Options {
@@ -27,6 +28,8 @@ struct Options {
     std::string iconFile;
     std::string versionInfo;  // KEY=VALUE,... as given
     bool quiet = false;
+    // A ZIP input's names made on Unix stay without flag bit 11 (builder/zip_input/unix_names.h).
+    bool namesAsStored = false;
     // Spanned sets.
     bool span = false;
     uint64_t spanSize = 0;
@@ -38,11 +41,6 @@ struct Options {
     bool encrypt() const { return passwordPrompt || !passwordFile.empty(); }
 };
 
-// A mistake on the command line: printed with the usage line, exit status 2.
-struct UsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
 enum class Command { Build, Check, Help, Version };
 
 // Exit statuses, documented in --help.
@@ -52,7 +50,8 @@ enum ExitStatus { EXIT_MADE = 0, EXIT_REFUSED = 1, EXIT_USAGE = 2 };
 Command parseCommandLine(int argc, const char* const* argv, Options& options);
 
 // Parses a --span size: a whole number of bytes with an optional binary suffix k, m or g.
-// Throws UsageError when malformed, 0 or above 4 GiB - 1.
+// Throws UsageError when malformed, 0 or above 2 GiB - 1 (a disk's file is read with signed
+// 32-bit positions).
 uint64_t parseSpanSize(const std::string& text);
 
 // SfxFlags for these options; anyEncrypted adds SFX_PASSWORD.

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "builder/common/build_error.h"
+#include "format/sfx_header.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -14,7 +15,6 @@
 
 namespace {
 
-const size_t kPasswordMax = 254;  // the stub's password field
 // Longer lines are cut (and then refused as too long): within SecretText's reserved buffer, so the
 // string never grows into a new block and leaves a copy of the password behind in the old one.
 const size_t kLongestLine = 1000;
@@ -90,9 +90,9 @@ bool askHidden(const char* prompt, std::string& line) {
 
 std::string passwordProblem(const std::string& password) {
     if (password.empty()) return "the password is empty";
-    if (password.size() > kPasswordMax)
+    if (password.size() > SFX_PASSWORD_MAX)
         return "the password is " + std::to_string(password.size()) + " characters, longer than the " +
-               std::to_string(kPasswordMax) + " the self-extractor takes";
+               std::to_string(SFX_PASSWORD_MAX) + " the self-extractor takes";
     for (unsigned char c : password)
         if (c < 0x20 || c > 0x7E)
             return "the password holds a character outside printable ASCII (the self-extractor reads it in the system's code page)";

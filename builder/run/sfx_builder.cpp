@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "builder/layout/archive_layout.h"
-#include "builder/packing/archive_source.h"
+#include "builder/run/archive_source.h"
 #include "builder/common/build_error.h"
 #include "builder/image/sfx_image.h"
 #include "builder/layout/span_layout.h"
@@ -85,5 +85,6 @@ void buildSpannedSet(const Options& o) {
     values.totalUncompressed = totalUncompressedOf(source.archive);
     values.flags = flagsFor(o, anyEncrypted(source.archive));
     values.crc = crcModeFor(o);
-    writeSpannedSet(std::move(stub), config, source.archive, *source.data, values, o);
+    const SpanSettings span = {o.output, o.spanSize, o.disksDir, o.spanExe};
+    writeSpannedSet(std::move(stub), config, source.archive, *source.data, values, span);
 }

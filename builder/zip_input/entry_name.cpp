@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "builder/common/crc32.h"
-#include "builder/image/utf8_text.h"
+#include "builder/common/utf8_text.h"
 #include "format/entry_name.h"
 #include "format/path_separator.h"
 #include "format/zip_format.h"

@@ -43,9 +43,8 @@ struct ZipArchive {
     Bytes comment;
 };
 
-// The records written for an entry. The local header carries the central directory's CRC and
-// sizes, also for an entry with a data descriptor, so the stub (which reads only local headers)
-// knows them.
+// The records written for an entry, in the form the stub accepts (format/zip_format.h): the local
+// header carries the central directory's CRC and sizes, also for an entry with a data descriptor.
 Bytes localRecordHead(const ZipEntry& entry);    // local header, name and extra field
 Bytes dataDescriptor(const ZipEntry& entry);     // 16 bytes with signature; empty without flag bit 3
 Bytes centralRecord(const ZipEntry& entry, uint16_t disk, uint32_t localHeaderOffset);

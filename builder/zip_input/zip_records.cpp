@@ -22,7 +22,7 @@ Bytes localRecordHead(const ZipEntry& e) {
 Bytes dataDescriptor(const ZipEntry& e) {
     Bytes out;
     if (!e.hasDescriptor()) return out;
-    append32(out, SIG_SPANNING);
+    append32(out, SIG_DATA_DESCRIPTOR);
     append32(out, e.crc);
     append32(out, e.compressedSize);
     append32(out, e.uncompressedSize);

@@ -5,7 +5,7 @@
 //   build/native/tests/bench/codec_bench [--benchmark_repetitions=5 ...]
 //   valgrind --tool=callgrind build/native/tests/bench/codec_bench --once ours
 //       one pass of one contender (ours, ours-memory, zlib, zlib-blocks, libdeflate, crc,
-//       zlib-crc) over the corpus, for instruction counts that a busy machine does not blur
+//       zlib-crc, decrypt) over the corpus, for instruction counts that a busy machine does not blur
 //
 // Our decoder runs through the file-side contracts exactly as the stub drives it: Refill copies
 // the next 2048 compressed bytes into the input block (where the stub reads the file),
@@ -16,6 +16,7 @@
 #include <string.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -204,7 +205,7 @@ size_t ZlibBlocks(const Item& item) {
 }
 
 void SetUpWindow() {
-    if (!Window) Window = (uint8_t*)calloc(1, 32776);
+    if (!Window) Window = (uint8_t*)calloc(1, WINDOW_ALLOC);
     BuildCrcTable();
 }
 
@@ -283,9 +284,10 @@ void BM_ZlibCrc32(benchmark::State& state) {
 void BM_OurDecryptBytes(benchmark::State& state) {
     SetUpWindow();
     Bytes block(2048, 0x5A);
-    ResetKeys("password");
+    ZipKeys keys;
+    ResetKeys(&keys, "password");
     for (auto _ : state) {
-        DecryptBytes(block.data(), (uint32_t)block.size());
+        DecryptBytes(&keys, block.data(), (uint32_t)block.size());
         benchmark::DoNotOptimize(block.data());
     }
     state.SetBytesProcessed((int64_t)(state.iterations() * block.size()));
@@ -300,6 +302,16 @@ BENCHMARK(BM_OurCrc32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibCrc32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OurDecryptBytes);
 
+// The traditional decryption over an item's compressed stream, in the stub's 2048-byte blocks.
+size_t OurDecrypt(const Item& item, uint8_t* out) {
+    ZipKeys keys;
+    ResetKeys(&keys, "password");
+    memcpy(out, item.stream.data(), item.stream.size());
+    for (size_t at = 0; at < item.stream.size(); at += 2048)
+        DecryptBytes(&keys, out + at, (uint32_t)std::min<size_t>(2048, item.stream.size() - at));
+    return item.stream.size();
+}
+
 // One pass of one contender, outside the benchmark library (for callgrind).
 __attribute__((noinline)) int RunOnce(const std::string& who, Bytes& out, libdeflate_decompressor* d) {
     size_t total = 0;
@@ -311,6 +323,7 @@ __attribute__((noinline)) int RunOnce(const std::string& who, Bytes& out, libdef
         else if (who == "zlib-blocks") n = ZlibBlocks(item);
         else if (who == "libdeflate") libdeflate_deflate_decompress(d, item.stream.data(), item.stream.size(), out.data(), item.data.size(), &n);
         else if (who == "crc") CrcRegister = 0xFFFFFFFF, UpdateCrc(item.data.data(), (uint32_t)item.data.size()), n = item.data.size();
+        else if (who == "decrypt") n = OurDecrypt(item, out.data());
         else if (who == "zlib-crc") FlushedCrc += (uint32_t)crc32(0, item.data.data(), (uInt)item.data.size()), n = item.data.size();
         else return fprintf(stderr, "codec_bench: unknown contender %s\n", who.c_str()), 1;
         total += n;

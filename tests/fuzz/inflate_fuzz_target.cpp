@@ -121,7 +121,7 @@ void FlushOutput() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (Window == 0) Window = (uint8_t*)calloc(1, 32776);
+    if (Window == 0) Window = (uint8_t*)calloc(1, WINDOW_ALLOC);
     const size_t limit = size * MAX_OUTPUT_PER_INPUT_BYTE + 258;
 
     // Both runs start from a zeroed window; a distance reaching before the stream's start is

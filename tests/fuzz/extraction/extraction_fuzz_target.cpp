@@ -64,7 +64,7 @@ const uint32_t OUTPUT_BUDGET = 64u << 20;
 const char* const SELF_PATH = "C:\\sfx\\setup.exe";
 const char* const SPANNED_SELF_PATH = "A:\\SETUP.EXE";
 const char* const DESTINATION = "C:\\dest";
-enum { WINDOW_ALLOCATION = 32776, MAX_DISKS = 4 };
+enum { WINDOW_ALLOCATION = WINDOW_ALLOC, MAX_DISKS = 4 };
 
 // ---- Known findings ------------------------------------------------------------------------
 

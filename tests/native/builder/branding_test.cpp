@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "builder/image/version_resource.h"
 #include "fake_stub.h"
 #include "sfx_reader.h"
 #include "test_support.h"
@@ -28,6 +29,23 @@ void makeIcon(const std::string& folder) {
                   folder)
                   .status,
               0);
+}
+
+// A value beyond ASCII is written as UTF-16, a character past U+FFFF as its surrogate pair,
+// with the value's length in characters (NUL included) in front of the key.
+TEST(Branding, VersionValueBeyondAsciiBecomesUtf16) {
+    Bytes resource = versionResource(parseVersionInfo("ProductName=caf\xC3\xA9 \xF0\x9F\x98\x80"));
+    const uint16_t expected[] = {'c', 'a', 'f', 0xE9, ' ', 0xD83D, 0xDE00, 0};
+    Bytes wanted;
+    for (uint16_t unit : expected) wanted.insert(wanted.end(), {uint8_t(unit), uint8_t(unit >> 8)});
+    auto found = std::search(resource.begin(), resource.end(), wanted.begin(), wanted.end());
+    ASSERT_NE(found, resource.end());
+    // The block: wLength, wValueLength (8 characters), wType 1, "ProductName" and its NUL, padding.
+    const char16_t key[] = u"ProductName";
+    size_t keyBytes = sizeof key;                           // 12 units with the NUL
+    size_t blockStart = size_t(found - resource.begin()) - ((6 + keyBytes + 3) / 4 * 4);
+    EXPECT_EQ(resource[blockStart + 2] | resource[blockStart + 3] << 8, 8);
+    EXPECT_EQ(resource[blockStart + 4] | resource[blockStart + 5] << 8, 1);
 }
 
 TEST(Branding, RealStubKeepsWhatItChecksAndMovesItsRelocations) {
@@ -100,6 +118,10 @@ TEST(Branding, MistakesAreRefusedWithOneLine) {
         {"--version-info FileVersion=1.65536", 2, "mksfx: --version-info: FileVersion '1.65536' is not one to four numbers", false},
         {"--version-info ProductVersion=v2", 2, "mksfx: --version-info: ProductVersion 'v2' is not one to four numbers", false},
         {"--version-info $(printf 'ProductName=caf\\351')", 2, "mksfx: --version-info: the value of ProductName is not UTF-8", false},
+        // The stub's strict decoder decides: an overlong '/', a surrogate, a code point past U+10FFFF.
+        {"--version-info $(printf 'ProductName=a\\300\\257b')", 2, "mksfx: --version-info: the value of ProductName is not UTF-8", false},
+        {"--version-info $(printf 'ProductName=\\355\\240\\200')", 2, "mksfx: --version-info: the value of ProductName is not UTF-8", false},
+        {"--version-info $(printf 'ProductName=\\364\\220\\200\\200')", 2, "mksfx: --version-info: the value of ProductName is not UTF-8", false},
         {"--icon text.ico", 1, "mksfx: text.ico: not an icon file: no icon directory", true},
         {"--icon empty.ico", 1, "mksfx: empty.ico: not an icon file: it holds no image", true},
         {"--icon cut.ico", 1, "mksfx: cut.ico: not an icon file: image 1 lies outside the file", true},

@@ -22,7 +22,8 @@ struct CheckCase {
     const char* name;
     const char* options;  // for making the file from tree/ (plus --stub stub.exe -o out.exe)
     // Where one byte is flipped, or none: "entry" (in readme.txt's data), "section" (the section
-    // table), "dos" (the DOS header, outside the default self-check)
+    // table), "dos" (the DOS header, outside the default self-check); "magic": a second copy of the
+    // header record's magic at the end of the stub's data, after the record and before the archive
     const char* damage;
     const char* checkOptions;
     int status;
@@ -39,6 +40,8 @@ const CheckCase kCases[] = {
     {"signing_changes_only_headers", "", "dos", "", 0, "from the section table", ""},
     {"whole_image_catches_the_headers", "--whole-image-crc", "dos", "", 1, "whole stub", "mksfx: out.exe: self-check CRC"},
     {"no_crc_is_reported", "--no-crc", "dos", "", 0, "self-check: none", ""},
+    {"magic_twice_before_the_archive", "--no-crc", "magic", "", 1, "its magic occurs again at 0x000005f8",
+     "mksfx: out.exe: header record at 0x"},
     {"encrypted_without_password", "--password-file pw.txt --quiet", "", "", 1, "encrypted; not checked",
      "mksfx: out.exe: 'tree/data/empty.txt': encrypted; not checked"},
     {"encrypted_with_password", "--password-file pw.txt --quiet", "", "--password-file pw.txt", 0, "every check holds", ""},
@@ -62,6 +65,7 @@ TEST_P(CheckModeTest, ReportsEveryCheckAndFailsOnAnyFault) {
     if (damage == "entry") file[dataOf(file, "tree/readme.txt") + 100] ^= 0x10;
     if (damage == "section") file[sectionTableAt(file) + 2] ^= 0x20;
     if (damage == "dos") file[0x30] ^= 0x20;  // a reserved field of the DOS header: Authenticode's kind of change
+    if (damage == "magic") std::copy_n(file.begin() + readHeaderRecord(file).at, 8, file.begin() + 0x5F8);
     writeFile(dir / "out.exe", file);
 
     CommandResult r = runMksfx("--check out.exe " + std::string(c.checkOptions), dir.path());

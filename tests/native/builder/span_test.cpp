@@ -287,13 +287,15 @@ TEST(SpanCommand, Refusals) {
         const char* arguments;
         const char* error;
     } cases[] = {
-        {"--span 64k --disks full", "mksfx: full: is not empty"},
-        {"--span 2000 --disks d", "mksfx: --span: disks of 2000 bytes leave no room on disk 1 beside the self-extractor"},
-        {"--span 1000 --disks d --span-exe", "mksfx: --span: disks of 1000 bytes leave no room on disk 1 beside the self-extractor"},
+        {"-o setup.exe --span 64k --disks full", "mksfx: full: is not empty"},
+        {"-o setup.exe --span 2000 --disks d", "mksfx: --span: disks of 2000 bytes leave no room on disk 1 beside the self-extractor"},
+        {"-o setup.exe --span 1000 --disks d --span-exe", "mksfx: --span: disks of 1000 bytes leave no room on disk 1 beside the self-extractor"},
+        // A name that is all extension would leave the disks' files (".ZIP", ".EXE") no name of their own.
+        {"-o .exe --span 64k --disks d", "mksfx: .exe: needs a file name before its extension"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
-        CommandResult r = runMksfx("in.zip -o setup.exe --stub stub.exe " + std::string(c.arguments), dir.path());
+        CommandResult r = runMksfx("in.zip --stub stub.exe " + std::string(c.arguments), dir.path());
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err.rfind(c.error, 0), 0u) << r.err;
         EXPECT_FALSE(fileExists(dir / "d"));

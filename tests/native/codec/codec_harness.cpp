@@ -114,7 +114,7 @@ void FlushOutput() {
 }
 
 void EnsureWindow() {
-    if (Window == 0) Window = (uint8_t*)calloc(1, 32776);
+    if (Window == 0) Window = (uint8_t*)calloc(1, WINDOW_ALLOC);
 }
 
 int InflateInMemory(const Bytes& stream, Bytes* output, size_t capacity) {

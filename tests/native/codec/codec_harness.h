@@ -53,7 +53,7 @@ struct FileSideRun {
     bool refillOnlyWhenEmpty = true; // every Refill came from a NextByte that found no byte
 };
 
-// The sliding window as start-up allocates it (32776 zero-filled bytes), made once.
+// The sliding window as start-up allocates it (WINDOW_ALLOC zero-filled bytes), made once.
 void EnsureWindow();
 
 // Memory mode: the stream at an exact length, output contiguous in a zero-filled destination

@@ -1,7 +1,7 @@
-// Traditional decryption against archives made by real tools: the header check and the
-// decrypted data. The archives are made in the test. Info-ZIP zip -e writes encrypted entries
-// with a data descriptor (check byte: high byte of the time), 7z -mem=ZipCrypto without one
-// (check byte: high byte of the CRC).
+// Traditional encryption against real tools: archives made by Info-ZIP zip -e (encrypted entries
+// with a data descriptor, check byte the high byte of the time) and 7z -mem=ZipCrypto (without
+// one, check byte the high byte of the CRC) pass the header check and decrypt to the file; what
+// EncryptBytes writes, unzip reads. The archives are made in the test.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -75,8 +75,8 @@ Bytes Content() {
 }
 
 // The plain content of an entry whose header verified: decrypt the rest, then store or inflate.
-Bytes Plain(LocalEntry& e) {
-    DecryptBytes(e.data.data() + 12, (uint32_t)e.data.size() - 12);
+Bytes Plain(ZipKeys& keys, LocalEntry& e) {
+    DecryptBytes(&keys, e.data.data() + 12, (uint32_t)e.data.size() - 12);
     Bytes body(e.data.begin() + 12, e.data.end());
     if (e.method == 0) return body;
     Bytes out;
@@ -117,15 +117,17 @@ TEST_F(ZipCrypt, InfoZipArchivesDecryptWithTheRightPassword) {
         LocalEntry e = FirstEntry(ReadFile(dir + "/" + m.archive));
         ASSERT_EQ(e.flags & 1, 1) << "entry not encrypted";
         ASSERT_EQ((e.flags & 8) != 0, m.descriptor);
-        const uint8_t check = m.descriptor ? (uint8_t)(e.time >> 8) : (uint8_t)(e.crc >> 24);
+        const uint8_t check = EncryptionCheckByte(m.descriptor, e.time, e.crc);
+        EXPECT_EQ(check, m.descriptor ? (uint8_t)(e.time >> 8) : (uint8_t)(e.crc >> 24));
 
         const Bytes original(e.data.begin(), e.data.begin() + 12);
         Bytes header = original;
-        ASSERT_TRUE(VerifyEncryptionHeader(header.data(), m.password, check));
+        ZipKeys keys;
+        ASSERT_TRUE(VerifyEncryptionHeader(&keys, header.data(), m.password, check));
         EXPECT_EQ(header[11], check);
         // The keys stand just after the header: the rest decrypts to the file.
         std::copy(header.begin(), header.end(), e.data.begin());
-        Bytes plain = Plain(e);
+        Bytes plain = Plain(keys, e);
         EXPECT_TRUE(plain == content);
 
         // Wrong passwords: each matches the check byte by chance once in 256, so a run of
@@ -133,7 +135,8 @@ TEST_F(ZipCrypt, InfoZipArchivesDecryptWithTheRightPassword) {
         int accepted = 0;
         for (const char* wrong : {"secret pass\xE9", "Secret pass", "x", "", "Secret pass\xE9 ", "S", "pass", "secret pass 7"}) {
             Bytes copy = original;
-            if (VerifyEncryptionHeader(copy.data(), wrong, check)) accepted++;
+            ZipKeys wrongKeys;
+            if (VerifyEncryptionHeader(&wrongKeys, copy.data(), wrong, check)) accepted++;
         }
         EXPECT_LT(accepted, 3);
     }
@@ -143,19 +146,70 @@ TEST_F(ZipCrypt, InfoZipArchivesDecryptWithTheRightPassword) {
 TEST_F(ZipCrypt, DecryptBytesIsTheByteRuleRepeated) {
     Bytes data = Content();
     Bytes expected = data;
-    ResetKeys("key");
+    ZipKeys byByte;
+    ResetKeys(&byByte, "key");
     for (uint8_t& b : expected) {
-        b ^= KeyStreamByte();
-        AdvanceKeys(b);
+        b ^= KeyStreamByte(&byByte);
+        AdvanceKeys(&byByte, b);
     }
-    const uint32_t k0 = Key0, k1 = Key1, k2 = Key2;
-    ResetKeys("key");
-    DecryptBytes(data.data(), 1000);
-    DecryptBytes(data.data() + 1000, (uint32_t)data.size() - 1000);
+    ZipKeys keys;
+    ResetKeys(&keys, "key");
+    DecryptBytes(&keys, data.data(), 1000);
+    DecryptBytes(&keys, data.data() + 1000, (uint32_t)data.size() - 1000);
     EXPECT_TRUE(data == expected);
-    EXPECT_EQ(Key0, k0);
-    EXPECT_EQ(Key1, k1);
-    EXPECT_EQ(Key2, k2);
+    EXPECT_EQ(keys.key0, byByte.key0);
+    EXPECT_EQ(keys.key1, byByte.key1);
+    EXPECT_EQ(keys.key2, byByte.key2);
+}
+
+// What mksfx encrypts the stub decrypts, and unzip too: a file encrypted with EncryptBytes behind
+// an encryption header whose check byte is the CRC's, stored in an archive written here, is read
+// back by Info-ZIP's unzip with the same password.
+TEST_F(ZipCrypt, EncryptBytesWritesWhatUnzipReads) {
+    if (system("command -v unzip >/dev/null") != 0) GTEST_SKIP() << "unzip is not installed";
+    const Bytes content = Content();
+    CrcRegister = 0xFFFFFFFF;
+    UpdateCrc(content.data(), (uint32_t)content.size());
+    const uint32_t crc = ~CrcRegister;
+    Bytes data(ENCRYPTION_HEADER_SIZE, 0x5C);
+    data[ENCRYPTION_HEADER_SIZE - 1] = EncryptionCheckByte(false, 0, crc);
+    data.insert(data.end(), content.begin(), content.end());
+    ZipKeys keys;
+    ResetKeys(&keys, AsciiPassword);
+    EncryptBytes(&keys, data.data(), 5);  // in two pieces: the keys carry over
+    EncryptBytes(&keys, data.data() + 5, (uint32_t)data.size() - 5);
+
+    // One stored, encrypted entry "c.txt": local header, data, central header, end record.
+    Bytes zip;
+    auto put = [&](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; i++) zip.push_back((uint8_t)(v >> (8 * i)));
+    };
+    auto fields = [&](bool central) {
+        if (central) put(20, 2);                                   // version made by
+        put(20, 2);                                                // version needed
+        put(1, 2);                                                 // flags: encrypted
+        put(0, 2);                                                 // method: stored
+        put(0, 2), put(0x21, 2);                                   // time, date (1980-01-01)
+        put(crc, 4), put((uint32_t)data.size(), 4), put((uint32_t)content.size(), 4);
+        put(5, 2), put(0, 2);                                      // name length, extra length
+        if (central) put(0, 2), put(0, 2), put(0, 2), put(0, 4), put(0, 4);  // comment, disk, attributes, offset
+        zip.insert(zip.end(), {'c', '.', 't', 'x', 't'});
+    };
+    put(0x04034B50, 4);
+    fields(false);
+    zip.insert(zip.end(), data.begin(), data.end());
+    const uint32_t central = (uint32_t)zip.size();
+    put(0x02014B50, 4);
+    fields(true);
+    const uint32_t centralSize = (uint32_t)zip.size() - central;
+    put(0x06054B50, 4), put(0, 2), put(0, 2), put(1, 2), put(1, 2), put(centralSize, 4), put(central, 4), put(0, 2);
+
+    const std::string dir = TempDir();
+    std::ofstream(dir + "/enc.zip", std::ios::binary).write((const char*)zip.data(), (long)zip.size());
+    const std::string command = "cd " + dir + " && unzip -q -P '" + AsciiPassword + "' enc.zip";
+    ASSERT_EQ(system(command.c_str()), 0);
+    EXPECT_TRUE(ReadFile(dir + "/c.txt") == content);
+    ASSERT_EQ(system(("rm -rf " + dir).c_str()), 0);
 }
 
 }  // namespace

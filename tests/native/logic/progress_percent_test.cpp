@@ -1,5 +1,5 @@
 // The meter's percentage. The wiring (the meter's positions during a run) runs under Wine in
-// tests/win32/archive/abort_and_progress_test.cpp.
+// tests/win32/ui/run_display_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cstdint>

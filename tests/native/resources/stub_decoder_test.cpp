@@ -45,7 +45,7 @@ std::vector<uint8_t> ZlibInflate(const uint8_t* data, uint32_t size) {
 
 // The memory-mode call as the stub makes it.
 int InflateFromMemory(const uint8_t* stream, uint32_t size, uint8_t* destination) {
-    if (Window == 0) Window = (uint8_t*)calloc(1, 32776);
+    if (Window == 0) Window = (uint8_t*)calloc(1, WINDOW_ALLOC);
     InputCursor = const_cast<uint8_t*>(stream);
     InputCount = (int32_t)size;
     OutputCursor = destination;

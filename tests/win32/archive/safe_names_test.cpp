@@ -1,53 +1,81 @@
-// Entry names that could reach outside the destination folder or open a device are refused
-// before anything is created; paths too long for Windows likewise. The rule itself (which names
+// Entry names that could reach outside the destination folder or open a device, stored as bytes
+// or as UTF-8, are refused before anything is created; paths too long for Windows likewise. The rule itself (which names
 // are safe) and the meter's percentage are table-tested natively in tests/native/logic; here runs
-// their wiring into extraction (the meter's in abort_and_progress_test.cpp).
+// their wiring into extraction (the meter's in tests/win32/ui/run_display_test.cpp).
 #include "extraction_test.h"
+
+#include <cstdio>
+#include <fstream>
 
 #include "archive/entry_extractor.h"
 #include "format/sfx_header.h"
 
 namespace {
 
-// Each archive holds one entry whose name must be refused: the run ends with code 2 and no
-// folder or file exists anywhere afterwards, not even the destination folder.
+// Each archive holds one entry whose name must be refused: the run ends with code 2 after one box
+// "Unsafe file name NAME in Zip file - ...", and no folder or file exists anywhere afterwards,
+// not even the destination folder. One table for names stored as bytes (fixtures made by
+// make_fixtures.py) and for the hostile UTF-8 names of tests/data/hostile_utf8_names.txt (one
+// archive each), whose box shows what code page 1252 makes of them and is not compared.
 struct UnsafeArchive {
-    const char* fixture;
-    const char* entry;
+    std::string fixture;
+    std::string entry;  // as the box names it; "" for a UTF-8 name
+    std::string what;
 };
+void PrintTo(const UnsafeArchive& c, std::ostream* os) { *os << c.fixture << " (" << c.what << ")"; }
 
-const UnsafeArchive UnsafeArchives[] = {
-    {"unsafe_parent", "../escaped.txt"},
-    {"unsafe_parent_mid", "a/../../escaped.txt"},
-    {"unsafe_parent_folder", "../escaped/"},
-    {"unsafe_backslash_parent", "a\\..\\..\\escaped.txt"},
-    {"unsafe_dots_spaces", "a/.. /escaped.txt"},
-    {"unsafe_three_dots", ".../escaped.txt"},
-    {"unsafe_double_root", "//server/share/escaped.txt"},
-    {"unsafe_root_backslash", "/\\escaped.txt"},
-    {"unsafe_drive", "C:/escaped.txt"},
-    {"unsafe_drive_relative", "C:escaped.txt"},
-    {"unsafe_stream", "file.txt:stream"},
-    {"unsafe_control", "bad\x01name.txt"},
-    {"unsafe_device", "CON"},
-    {"unsafe_device_ext", "sub/nul.txt"},
-    {"unsafe_device_com", "com1 .log"},
-    {"unsafe_device_conin", "conin$"},
-};
+std::vector<UnsafeArchive> UnsafeArchives() {
+    std::vector<UnsafeArchive> archives = {
+        {"unsafe_parent.exe", "../escaped.txt", "a parent component"},
+        {"unsafe_parent_mid.exe", "a/../../escaped.txt", "a parent component further in"},
+        {"unsafe_parent_folder.exe", "../escaped/", "a folder entry's parent component"},
+        {"unsafe_backslash_parent.exe", "a\\..\\..\\escaped.txt", "parent components between backslashes"},
+        {"unsafe_dots_spaces.exe", "a/.. /escaped.txt", "dots and a space"},
+        {"unsafe_three_dots.exe", ".../escaped.txt", "three dots"},
+        {"unsafe_double_root.exe", "//server/share/escaped.txt", "a network path"},
+        {"unsafe_root_backslash.exe", "/\\escaped.txt", "a root and a backslash"},
+        {"unsafe_drive.exe", "C:/escaped.txt", "a drive"},
+        {"unsafe_drive_relative.exe", "C:escaped.txt", "a drive-relative path"},
+        {"unsafe_stream.exe", "file.txt:stream", "a stream"},
+        {"unsafe_control.exe", "bad\x01name.txt", "a control character"},
+        {"unsafe_device.exe", "CON", "a device"},
+        {"unsafe_device_ext.exe", "sub/nul.txt", "a device with an extension"},
+        {"unsafe_device_com.exe", "com1 .log", "a device with a space"},
+        {"unsafe_device_conin.exe", "conin$", "the console's input"},
+    };
+    std::string path = "Z:";
+    for (char c : std::string(HOSTILE_NAMES_FILE)) path += c == '/' ? '\\' : c;
+    std::ifstream file(path);
+    char fixture[32];
+    unsigned hostile = 0;
+    for (std::string line; std::getline(file, line);) {
+        if (line.empty() || line[0] != '"') continue;
+        snprintf(fixture, sizeof fixture, "hostile_%02u.zip", hostile++);
+        archives.push_back({fixture, "", line.substr(line.find_first_not_of(' ', line.find('"', 1) + 1))});
+    }
+    return archives;
+}
 
 class UnsafeEntries : public ExtractionTest, public testing::WithParamInterface<UnsafeArchive> {};
 
 TEST_P(UnsafeEntries, AreRefusedBeforeAnythingIsCreated) {
     const UnsafeArchive& c = GetParam();
-    std::string text = std::string("Unsafe file name ") + c.entry + " in Zip file - unzip operation cancelled.";
-    EXPECT_EQ(2, Extract(std::string(c.fixture) + ".exe", {ErrorBox(text)}));
-    EXPECT_EQ("", ListFolder(sandbox_));
+    winetest::ExpectedBox box = c.entry.empty()
+        ? winetest::ExpectedBox{" in Zip file - unzip operation cancelled.", IDOK, true}
+        : ErrorBox("Unsafe file name " + c.entry + " in Zip file - unzip operation cancelled.");
+    EXPECT_EQ(2, Extract(c.fixture, {box}));
+    ASSERT_EQ(1u, seen_.size());
+    EXPECT_EQ(0u, seen_[0].text.find("Unsafe file name ")) << seen_[0].text;
+    EXPECT_EQ("", ListTreeUtf8(sandbox_));
     EXPECT_FALSE(FileExists("C:\\escaped.txt"));
-    EXPECT_FALSE(FolderExists(JoinPath(sandbox_, "escaped")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Archives, UnsafeEntries, testing::ValuesIn(UnsafeArchives),
-                         [](const testing::TestParamInfo<UnsafeArchive>& info) { return std::string(info.param.fixture); });
+INSTANTIATE_TEST_SUITE_P(Archives, UnsafeEntries, testing::ValuesIn(UnsafeArchives()),
+                         [](const testing::TestParamInfo<UnsafeArchive>& info) {
+                             return info.param.fixture.substr(0, info.param.fixture.find('.'));
+                         });
+
+TEST(UnsafeEntryTable, HoldsTheHostileUtf8Names) { EXPECT_GT(UnsafeArchives().size(), 16u); }
 
 TEST_F(ExtractionTest, OddButSafeNamesAreWrittenBelowTheDestination) {
     EXPECT_EQ(0, Extract("odd_but_safe.exe"));

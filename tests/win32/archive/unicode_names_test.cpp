@@ -1,12 +1,11 @@
 // Entry names in UTF-8 (bit 11, or Info-ZIP's Unicode Path field) unzipped under Wine, whose ANSI
 // code page here is 1252: names it can spell take the ANSI calls, the others the wide calls; what
-// the boxes show of them; the path limit counted in characters; hostile names and a system
-// without the wide calls refused before anything is created. The rules themselves are
-// table-tested natively in tests/native/logic/entry_name_test.cpp.
+// the boxes show of them; the path limit counted in characters; a system without the wide calls
+// refused before anything is created (hostile UTF-8 names: safe_names_test.cpp). The rules
+// themselves are table-tested natively in tests/native/logic/entry_name_test.cpp.
 #include "extraction_test.h"
 
 #include <algorithm>
-#include <fstream>
 
 #include "base/wide_files.h"
 #include "tests/win32/archive/test_run_hooks.h"
@@ -155,40 +154,5 @@ TEST_F(UnicodeNames, DoubleByteTrailBytesSplitNothing) {
     EXPECT_EQ("日本.txt\n", ListTreeUtf8(destination_));
     WideFiles = loaded;
 }
-
-// ---- The hostile names of tests/data/hostile_utf8_names.txt, one archive each ----
-
-struct HostileArchive {
-    std::string fixture;
-    std::string what;
-};
-void PrintTo(const HostileArchive& c, std::ostream* os) { *os << c.fixture << " (" << c.what << ")"; }
-
-std::vector<HostileArchive> HostileArchives() {
-    std::string path = "Z:";
-    for (char c : std::string(HOSTILE_NAMES_FILE)) path += c == '/' ? '\\' : c;
-    std::ifstream file(path);
-    std::vector<HostileArchive> archives;
-    char fixture[32];
-    for (std::string line; std::getline(file, line);) {
-        if (line.empty() || line[0] != '"') continue;
-        snprintf(fixture, sizeof fixture, "hostile_%02u.zip", (unsigned)archives.size());
-        archives.push_back({fixture, line.substr(line.find_first_not_of(' ', line.find('"', 1) + 1))});
-    }
-    return archives;
-}
-
-class HostileUtf8Names : public ExtractionTest, public testing::WithParamInterface<HostileArchive> {};
-
-TEST_P(HostileUtf8Names, AreRefusedBeforeAnythingIsCreated) {
-    EXPECT_EQ(2, Extract(GetParam().fixture, {{" in Zip file - unzip operation cancelled.", IDOK, true}}));
-    ASSERT_EQ(1u, seen_.size());
-    EXPECT_EQ(0u, seen_[0].text.find("Unsafe file name ")) << seen_[0].text;
-    EXPECT_EQ("", ListTreeUtf8(sandbox_));
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, HostileUtf8Names, testing::ValuesIn(HostileArchives()));
-
-TEST(HostileUtf8NameTable, IsRead) { EXPECT_FALSE(HostileArchives().empty()); }
 
 }  // namespace

@@ -20,7 +20,7 @@ void PrepareStartupState() {
     CompleteSignatures();
     BuildCrcTable();
     LoadWideFileCalls();
-    Window = static_cast<uint8_t*>(LocalAlloc(LPTR, 32776));
+    Window = static_cast<uint8_t*>(LocalAlloc(LPTR, WINDOW_ALLOC));
     InputBuffer = static_cast<uint8_t*>(LocalAlloc(LPTR, INPUT_BUFFER_ALLOC));
     WriteBuffer = static_cast<uint8_t*>(LocalAlloc(LPTR, OUTPUT_BUFFER_SIZE));
     OutputBuffer = WriteBuffer;

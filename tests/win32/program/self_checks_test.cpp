@@ -64,7 +64,7 @@ protected:
         SpannedSet = false;
         if (StartupMessage) LocalFree(StartupMessage);
         StartupMessage = nullptr;
-        DestinationFolder[0] = ConfigTextLine[0] = Caption[0] = InfoText[0] = 0;
+        DestinationFolder[0] = Caption[0] = InfoText[0] = 0;
         std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
         for (char& c : name)
             if (c == '/') c = '_';
@@ -193,7 +193,6 @@ TEST_F(ReadSfxConfigTest, SplitsTheFiveStrings) {
     UseConfig(ConfigBlock({"C:\\Dest", "a line", "Hello\nthere", "My Caption", "Some info"}));
     ExpectCorrupt(false, [] { ReadSfxConfig(); });
     EXPECT_STREQ(DestinationFolder, "C:\\Dest");
-    EXPECT_STREQ(ConfigTextLine, "a line");
     ASSERT_NE(StartupMessage, nullptr);
     EXPECT_STREQ(StartupMessage, "Hello\nthere");
     EXPECT_STREQ(Caption, "My Caption");
@@ -225,7 +224,6 @@ TEST_F(ReadSfxConfigTest, AcceptsEveryStringAtItsLimitIn1256Bytes) {
     UseConfig(block);
     ExpectCorrupt(false, [] { ReadSfxConfig(); });
     EXPECT_EQ(std::string(DestinationFolder), strings[0]);
-    EXPECT_EQ(std::string(ConfigTextLine), strings[1]);
     ASSERT_NE(StartupMessage, nullptr);
     EXPECT_EQ(std::string(StartupMessage), strings[2]);
     EXPECT_EQ(std::string(Caption), strings[3]);

@@ -18,8 +18,6 @@
 
 namespace {
 
-enum { METER_TIMER_ID = 69 };
-
 class MainDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -187,11 +185,11 @@ struct TickCase {
 
 TEST_F(MainDialogTest, TimerShowsTheMeterForARunLessThanAThirdDone) {
     const TickCase cases[] = {
-        {"a run just started", METER_TIMER_ID, true, 0, 300, true},
-        {"just under a third", METER_TIMER_ID, true, 99, 300, true},
-        {"a third done keeps the status line", METER_TIMER_ID, true, 100, 300, false},
-        {"a finished run", METER_TIMER_ID, false, 0, 300, false},
-        {"another timer", METER_TIMER_ID + 1, true, 0, 300, false},
+        {"a run just started", IDT_METER, true, 0, 300, true},
+        {"just under a third", IDT_METER, true, 99, 300, true},
+        {"a third done keeps the status line", IDT_METER, true, 100, 300, false},
+        {"a finished run", IDT_METER, false, 0, 300, false},
+        {"another timer", IDT_METER + 1, true, 0, 300, false},
     };
     for (const TickCase& c : cases) {
         Open();
@@ -217,11 +215,11 @@ TEST_F(MainDialogTest, TimerWaitsWhileAQuestionIsOpen) {
     HWND question = CreateWindowA("STATIC", "question", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, dialog, 0, 0, 0);
     SetActiveWindow(question);
     ASSERT_EQ(GetLastActivePopup(dialog), question);
-    SendMessageA(dialog, WM_TIMER, METER_TIMER_ID, 0);
+    SendMessageA(dialog, WM_TIMER, IDT_METER, 0);
     EXPECT_FALSE(Visible(IDC_METER));
     DestroyWindow(question);
     SetActiveWindow(dialog);
-    SendMessageA(dialog, WM_TIMER, METER_TIMER_ID, 0);
+    SendMessageA(dialog, WM_TIMER, IDT_METER, 0);
     EXPECT_TRUE(Visible(IDC_METER));
 }
 

@@ -1,4 +1,4 @@
-#include "builder/packing/archive_source.h"
+#include "builder/run/archive_source.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -10,6 +10,7 @@
 #include "builder/packing/folder_archive.h"
 #include "builder/run/password_source.h"
 #include "builder/packing/tree_walk.h"
+#include "builder/zip_input/unix_names.h"
 #include "builder/zip_input/zip_reader.h"
 
 namespace fs = std::filesystem;
@@ -62,6 +63,12 @@ ArchiveSource obtainArchive(const Options& o) {
                              "stay as they are (encrypt them with the tool that makes the archive)");
         auto input = std::make_unique<DiskInput>(o.inputs[0]);
         source.archive = readZip(*input);
+        if (!o.namesAsStored) {
+            size_t marked = markUnixUtf8Names(source.archive, source.subject);
+            if (marked && !o.quiet)
+                std::cerr << "mksfx: " << source.subject << ": " << marked << (marked == 1 ? " name" : " names")
+                          << " made on Unix marked as UTF-8 (flag bit 11); --names-as-stored keeps them as stored\n";
+        }
         source.data = std::move(input);
         return source;
     }
