@@ -19,6 +19,7 @@ char ConfigTextLine[CONFIG_LINE_SIZE];
 char DestinationFolder[PATH_BUFFER];
 bool OverwriteWithoutPrompt;
 bool AutoMode;
+bool SilentMode;
 HWND MainWindow;
 
 bool PasswordNeeded;

@@ -29,6 +29,9 @@ extern char ConfigTextLine[CONFIG_LINE_SIZE];  // string 1 of SfxConfig: read, n
 extern char DestinationFolder[PATH_BUFFER];
 extern bool OverwriteWithoutPrompt;
 extern bool AutoMode;
+// "-silent": no window and no box. Set by the main routine before anything can show; every box
+// of ShowBox becomes a line on standard error, and a question ends the run (errors.cpp).
+extern bool SilentMode;
 extern HWND MainWindow;           // owner of every message box; 0 during start-up
 
 // ---- Password ----

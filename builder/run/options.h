@@ -26,6 +26,7 @@ struct Options {
     // Branding.
     std::string iconFile;
     std::string versionInfo;  // KEY=VALUE,... as given
+    bool admin = false;       // the manifest requests requireAdministrator instead of asInvoker
     bool quiet = false;
     // Spanned sets.
     bool span = false;
