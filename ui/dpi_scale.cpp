@@ -11,4 +11,8 @@ int FontHeightForPoints(int points, int dpi) {
     return -(points * dpi / POINTS_PER_INCH);
 }
 
-int MeterFrameThickness(int dpi) { return ScaleToDpi(1, dpi); }
+int MeterEdgeExtra(int dpi) {
+    enum { SYSTEM_EDGE = 2 };
+    int extra = ScaleToDpi(SYSTEM_EDGE, dpi) - SYSTEM_EDGE;
+    return extra > 0 ? extra : 0;
+}

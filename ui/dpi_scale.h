@@ -16,6 +16,7 @@ int ScaleToDpi(int pixels, int dpi);
 // character height without internal leading.
 int FontHeightForPoints(int points, int dpi);
 
-// The thickness of the meter's frame at dpi: 1 pixel at 96 DPI, scaled. The window's own border
-// (WS_BORDER) is 1 pixel at every resolution; the meter draws the rest inside its client area.
-int MeterFrameThickness(int dpi);
+// The meter's edge: a bordered control in a dialog with the 3-D look (DS_3DLOOK) gets a sunken
+// edge of 2 pixels at every resolution. Scaled, it is ScaleToDpi(2, dpi) pixels; this is what
+// the meter adds inside its client area to reach that (0 at 96 DPI).
+int MeterEdgeExtra(int dpi);

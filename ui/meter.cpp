@@ -5,9 +5,10 @@
 // index 2 (values keep only their low 16 bits; the position is not clamped to the range), and at
 // index 4 the meter's font, made at its first paint and deleted with the window.
 // The control paints its whole client area with two opaque, clipped text draws (filled part,
-// then the rest), so the class has no background brush and never erases. At more than 96 DPI a
-// frame inside the client area thickens the window's 1-pixel border to the scaled thickness, and
-// the bar and the text fill what is inside it; the font follows the resolution too (dpi_scale.h).
+// then the rest), so the class has no background brush and never erases. Above 96 DPI an inner
+// edge in the sunken edge's own colours (dark at the top and left, light at the bottom and right)
+// thickens the system's 2-pixel edge to its scaled width, and the bar and the text fill what is
+// inside it; the font follows the resolution too (dpi_scale.h).
 #include "ui/meter.h"
 
 #include <stdint.h>
@@ -77,15 +78,16 @@ void FillWithColour(HDC dc, int left, int top, int right, int bottom, COLORREF c
     ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &area, "", 0, 0);
 }
 
-// The frame inside the client area, thickness pixels wide (none at 0); what is left for the bar.
-RECT DrawFrame(HDC dc, const RECT& client, int thickness) {
+// The inner edge inside the client area, thickness pixels wide (none at 0), continuing the
+// sunken edge's inner ring; returns what is left for the bar.
+RECT DrawInnerEdge(HDC dc, const RECT& client, int thickness) {
     RECT inside = {client.left + thickness, client.top + thickness, client.right - thickness, client.bottom - thickness};
     if (thickness <= 0 || inside.right <= inside.left || inside.bottom <= inside.top) return client;
-    COLORREF colour = GetSysColor(COLOR_WINDOWFRAME);
-    FillWithColour(dc, client.left, client.top, client.right, inside.top, colour);
-    FillWithColour(dc, client.left, inside.bottom, client.right, client.bottom, colour);
-    FillWithColour(dc, client.left, inside.top, inside.left, inside.bottom, colour);
-    FillWithColour(dc, inside.right, inside.top, client.right, inside.bottom, colour);
+    COLORREF dark = GetSysColor(COLOR_3DDKSHADOW), light = GetSysColor(COLOR_3DLIGHT);
+    FillWithColour(dc, client.left, client.top, client.right, inside.top, dark);          // top
+    FillWithColour(dc, client.left, inside.top, inside.left, client.bottom, dark);        // left
+    FillWithColour(dc, inside.left, inside.bottom, client.right, client.bottom, light);   // bottom
+    FillWithColour(dc, inside.right, inside.top, client.right, inside.bottom, light);     // right
     return inside;
 }
 
@@ -108,8 +110,7 @@ void PaintMeter(HWND meter) {
 
     RECT client;
     GetClientRect(meter, &client);
-    // The window's border is the frame's first pixel.
-    RECT inside = DrawFrame(dc, client, MeterFrameThickness(GetDeviceCaps(dc, LOGPIXELSY)) - 1);
+    RECT inside = DrawInnerEdge(dc, client, MeterEdgeExtra(GetDeviceCaps(dc, LOGPIXELSY)));
     int width = inside.right - inside.left, height = inside.bottom - inside.top;
     int filled = inside.left + (int32_t)(width * (int32_t)position) / (int32_t)range;
 

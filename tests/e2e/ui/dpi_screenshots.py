@@ -7,9 +7,10 @@ in tests/native/logic/dpi_scale_test.cpp.
 Run it inside a Wine session, from the repository:
     tests/win32/wine-session.sh python3 tests/e2e/ui/dpi_screenshots.py [OUT_FOLDER]
 It sets the prefix's LogPixels (HKCU\\Control Panel\\Desktop) for each resolution, puts it back to
-96 at the end, and writes OUT_FOLDER/DPI-main.png, DPI-meter.png and DPI-password.png (default
+96 at the end, and writes OUT_FOLDER/DPI-main.png, DPI-meter-1.png to -8.png (every 0.4 s of a run) and DPI-password.png (default
 build/dpi-screenshots)."""
 import os
+import shutil
 import subprocess
 import sys
 import threading
@@ -28,13 +29,16 @@ def set_dpi(dpi):
                     '/d', str(dpi), '/f'], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
-def shot_while_running(exe, args, picture, delay):
+def shot_while_running(exe, args, picture, delay, count=1):
     """Runs exe under boxbot (which ends it after a few seconds, answering nothing) and takes a
-    picture of the screen after delay seconds."""
-    command = [WINE_RUN, BOXBOT, '--timeout', str(delay + 3), '--leave', '', '--', winpath(exe), *args]
+    picture of the screen after delay seconds; count > 1 takes that many, delay apart, as
+    PICTURE-1.png, PICTURE-2.png, ... (a run whose length is not known beforehand)."""
+    command = [WINE_RUN, BOXBOT, '--timeout', str(delay * count + 3), '--leave', '', '--', winpath(exe), *args]
     running = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(delay)
-    subprocess.run(['import', '-window', 'root', picture], check=True)
+    for number in range(1, count + 1):
+        time.sleep(delay)
+        name = picture if count == 1 else picture.replace('.png', '-%d.png' % number)
+        subprocess.run(['import', '-window', 'root', name], check=True)
     running.wait()
 
 
@@ -62,9 +66,10 @@ def main():
     try:
         for dpi in RESOLUTIONS:
             set_dpi(dpi)
-            shot_while_running(plain, (), os.path.join(out, '%d-main.png' % dpi), 2)
+            shot_while_running(plain, (), os.path.join(out, '%d-main.png' % dpi), 3)
+            shutil.rmtree(os.path.join(out, 'meter-out'), ignore_errors=True)   # no overwrite question
             shot_while_running(meter, ('-auto', winpath(os.path.join(out, 'meter-out'))),
-                               os.path.join(out, '%d-meter.png' % dpi), 1.5)
+                               os.path.join(out, '%d-meter.png' % dpi), 0.4, count=8)
             shot_while_running(locked, ('-auto', winpath(os.path.join(out, 'locked-out'))),
                                os.path.join(out, '%d-password.png' % dpi), 2)
     finally:
