@@ -11,6 +11,7 @@
 #include "base/shared_state.h"
 
 // True to write the file, false to skip the entry; Cancel ends the run with RECOVERY_CANCEL.
+// In silent mode nobody is asked: the existing file is kept, as after No.
 // Where no file of the name exists yet, creating it with CREATE_NEW is the existence test: one
 // look-up of the name instead of a folder search before the creation (under Wine the search
 // took 1.7 times as long as the creation itself). Anything else that stops the creation goes
@@ -20,6 +21,7 @@ bool ConfirmOverwrite() {
     if (OverwriteWithoutPrompt) return true;
     if (!EntryEncrypted && CreateNewOutputFile()) return true;
     if (!OutputPathExists()) return true;
+    if (SilentMode) return false;
     ReportBoxComing();
     CopyText(CurrentFileName, OutputPath, sizeof CurrentFileName);
     wsprintfA(MessageBuffer, CatalogueText(MSG_OVERWRITE_QUESTION), CurrentFileName);

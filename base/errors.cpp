@@ -1,6 +1,8 @@
 // The fixed texts of the stub's plain data, the message-box helper and the error convention:
-// FatalError shows one box and returns to the active recovery point with code 2.
+// FatalError shows one box (in silent mode, writes one line) and returns to the active recovery
+// point with code 2.
 #include "base/errors.h"
+#include "base/error_line.h"
 #include "base/recovery.h"
 #include "base/shared_state.h"
 
@@ -15,6 +17,11 @@ const char UnsupportedFolderText[] =
 void (*BoxComing)();
 
 int ShowBox(const char* text, UINT style) {
+    if (SilentMode) {
+        WriteErrorLine(text);
+        if ((style & MB_TYPEMASK) != MB_OK) ReturnToRecoveryPoint(RECOVERY_FATAL);
+        return IDOK;
+    }
     if (BoxComing) BoxComing();
     return MessageBoxA(MainWindow, text, AppTitle, style);
 }

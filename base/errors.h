@@ -12,7 +12,9 @@ extern const char UnsupportedFolderText[];
 // Called before every box of ShowBox when set: whoever shows a run (the dialog) brings its display
 // up to date first, so that no box stands in front of a status line or a meter behind the times.
 extern void (*BoxComing)();
-// A message box owned by MainWindow (none during start-up), titled AppTitle.
+// A message box owned by MainWindow (none during start-up), titled AppTitle. In SilentMode no box
+// shows: the text goes to standard error as one line; a box with OK alone returns IDOK, and any
+// other (a question only a person can answer) returns to the active recovery point with code 2.
 int ShowBox(const char* text, UINT style);
 // Error box (MB_ICONERROR) with text, then return to the active recovery point with code 2.
 [[noreturn]] void FatalError(const char* text);

@@ -18,6 +18,7 @@ char* StartupMessage;
 char DestinationFolder[PATH_BUFFER];
 bool OverwriteWithoutPrompt;
 bool AutoMode;
+bool SilentMode;
 HWND MainWindow;
 
 bool PasswordNeeded;

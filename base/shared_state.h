@@ -27,6 +27,9 @@ extern char* StartupMessage;      // 514 bytes, or 0 when there is none
 extern char DestinationFolder[PATH_BUFFER];
 extern bool OverwriteWithoutPrompt;
 extern bool AutoMode;
+// "-silent": no window and no box. Set by the main routine before anything can show; every box
+// of ShowBox becomes a line on standard error, and a question ends the run (errors.cpp).
+extern bool SilentMode;
 extern HWND MainWindow;           // owner of every message box; 0 during start-up
 
 // ---- Password ----

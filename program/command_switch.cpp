@@ -1,5 +1,6 @@
-// Reads the command tail: the auto-mode switch and its folder, and "-info". Only the first switch
-// is examined for auto mode; "-info" counts as a word of its own wherever it stands.
+// Reads the command tail: the auto-mode switch and its folder, the silent switch and its folder,
+// and "-info". Only the first switch is examined for auto and silent mode; "-info" counts as a
+// word of its own wherever it stands.
 //
 // Format notes: the word is folded to upper case by clearing bit 5 of every byte up to the first
 // space, which is right for the letters and turns some other characters into control bytes
@@ -56,6 +57,35 @@ AutoSwitch ReadAutoSwitch(char* tail, const char* autoWord, const char* noAutoWo
     *folder = p;
     *folderLength = static_cast<uint32_t>(end - p);
     return AUTO_SWITCH_ON;
+}
+
+// The folder after a switch word: p stands after the word. Leading spaces are passed over; a
+// quoted folder ends at the next quote or at the end of the tail, an unquoted one at the end.
+static void ReadFolder(const char* p, const char** folder, uint32_t* folderLength) {
+    while (*p == ' ') ++p;
+    if (!*p) return;
+    bool quoted = *p == '"';
+    if (quoted) ++p;
+    const char* end = p;
+    while (*end && !(quoted && *end == '"')) ++end;
+    *folder = p;
+    *folderLength = static_cast<uint32_t>(end - p);
+}
+
+// The silent word is compared without folding the tail: the word alone, in any case, and a
+// longer word ("-silently") is not it.
+bool ReadSilentSwitch(const char* tail, const char* silentWord, const char** folder, uint32_t* folderLength) {
+    *folder = 0;
+    *folderLength = 0;
+    const char* p = tail;
+    while (*p && *p != '-' && *p != '/') ++p;
+    if (!*p) return false;
+    ++p;
+    for (; *silentWord; ++silentWord, ++p)
+        if ((*p & 0xDF) != *silentWord) return false;
+    if (*p != 0 && *p != ' ') return false;
+    ReadFolder(p, folder, folderLength);
+    return true;
 }
 
 // A word ends at a space or at the end of the tail; text between double quotes belongs to one

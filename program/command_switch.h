@@ -1,4 +1,5 @@
-// What the command tail asks for: the auto-mode switch with its folder, and "-info". No Windows
+// What the command tail asks for: the auto-mode switch with its folder, the silent switch with
+// its folder, and "-info". No Windows
 // header: the words come from the caller, and the folder is handed back as a place in the tail,
 // so the rules are tested natively; command_line.cpp wires them to the catalogue and the state.
 #pragma once
@@ -18,6 +19,11 @@ enum AutoSwitch {
 // (quotes excluded). A tail that ends right after the word or its spaces gives no folder.
 AutoSwitch ReadAutoSwitch(char* tail, const char* autoWord, const char* noAutoWord,
                           const char** folder, uint32_t* folderLength);
+
+// True when the first switch of tail is silentWord (upper case) in any case, ending at a space or
+// at the end of the tail. The tail is not changed. On return (true): *folder points at the
+// folder that follows the word, or is 0, as for the AUTO word.
+bool ReadSilentSwitch(const char* tail, const char* silentWord, const char** folder, uint32_t* folderLength);
 
 // True when "-info" (case included) stands in tail as a word of its own: at the start of the
 // tail or after a space, and followed by the end of the tail or a space, outside double quotes.

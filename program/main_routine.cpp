@@ -1,6 +1,7 @@
 // The main routine, the one file that knows every part: it prepares the shared state, runs the
 // self-checks, answers the command line, shows the optional start-up message, runs the main
-// dialog and releases everything. MainRoutine names its phases in the order they must run.
+// dialog (or, under "-silent", the run alone) and releases everything. MainRoutine names its
+// phases in the order they must run.
 //
 // Ending the program: a refusal after the recovery point is armed returns its result at once,
 // without the shutdown steps; the system releases handles and blocks when the process ends.
@@ -24,24 +25,37 @@
 #include "ui/main_dialog.h"
 #include "ui/meter.h"
 #include "ui/password_dialog.h"
+#include "ui/silent_run.h"
+#include "ui/dpi_scale.h"
 #include "ui/unzip_command.h"
 
 enum {
     MODULE_NAME_BUFFER = 512,
     STARTUP_MEANS_NO_CRITICAL_BOXES = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX,
+    FAR_EAST_FONT_PIXELS = 14,    // the far-eastern font's height at 96 DPI
 };
 
 static RecoveryPoint StartupPoint;
 static HMODULE Shell32Module;
 static const char Shell32Name[] = "\\Shell32.dll";
 
-// On the far-eastern code pages the dialogs use "Helv" in the SHIFTJIS character set.
+// The display's resolution in pixels per inch (LOGPIXELSY of the screen); 0 when unknown.
+static int ScreenDpi() {
+    HDC screen = GetDC(0);
+    if (!screen) return 0;
+    int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(0, screen);
+    return dpi;
+}
+
+// On the far-eastern code pages the dialogs use "Helv" in the SHIFTJIS character set, 14 pixels
+// high at 96 DPI and scaled with the display's resolution.
 static void CreateFarEastFont() {
     UINT codePage = GetACP();
     if (codePage != 874 && codePage != 932 && codePage != 936 && codePage != 949 && codePage != 950) return;
     LOGFONTA font;
     FillBytes(&font, 0, sizeof font);
-    font.lfHeight = 14;
+    font.lfHeight = ScaleToDpi(FAR_EAST_FONT_PIXELS, ScreenDpi());
     font.lfCharSet = SHIFTJIS_CHARSET;
     font.lfClipPrecision = CLIP_STROKE_PRECIS | CLIP_LH_ANGLES;
     font.lfQuality = PROOF_QUALITY;
@@ -229,7 +243,7 @@ static bool PrepareProcess(HINSTANCE instance, DWORD* version) {
     MessageBuffer = AllocateLockedBlock(MESSAGE_BUFFER_SIZE);
     if (!Caption || !InfoText || !MessageBuffer) {
         // Nothing can be shown from the catalogue yet; the fixed text says why the program ends.
-        MessageBoxA(0, NotEnoughMemoryText, AppTitle, MB_OK | MB_ICONERROR);
+        ShowBox(NotEnoughMemoryText, MB_OK | MB_ICONERROR);
         return false;
     }
     FindSelfPath();
@@ -261,6 +275,8 @@ static void TakeHeaderOptions() {
 }
 
 int MainRoutine(HINSTANCE instance, HINSTANCE, char* tail, int) {
+    // Known before anything can show: in silent mode no start-up check may show a box either.
+    SilentMode = AsksForSilence(tail);
     DWORD version;
     if (!PrepareProcess(instance, &version)) return PROCESS_FAILED;
 
@@ -279,10 +295,16 @@ int MainRoutine(HINSTANCE instance, HINSTANCE, char* tail, int) {
     if (!CheckSystemVersion(version) || !CheckCompleted()) return PROCESS_FAILED;
     TakeHeaderOptions();
     RegisterMeterClass(ProgramInstance);
-    // Declining the start-up question is the user's cancel.
-    if (StartupMessage && !ShowStartupMessage()) return PROCESS_CANCELLED;
+    // Declining the start-up question is the user's cancel. In silent mode the message is not
+    // shown and the question counts as Yes: the command line is the consent.
+    if (StartupMessage && !SilentMode && !ShowStartupMessage()) return PROCESS_CANCELLED;
     if (SfxHeader.flags & SFX_AUTO) AutoMode = true;
     ParseCommandLine(tail);
+    if (SilentMode) {
+        ProcessResult result = ResultOfRun(RunSilently());
+        Shutdown();
+        return result;
+    }
     RunMainDialog();
     Shutdown();
     return ResultOfRun(LastRunResult);

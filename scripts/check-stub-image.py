@@ -3,7 +3,8 @@
 entry point in its code, imports only from KERNEL32, USER32, GDI32 and ADVAPI32 and only
 functions on scripts/stub-allowed-imports.txt, the header record once and as the bare stub
 carries it, none of the five ZIP signatures whole, only its icon (group 1, 32x32 and 16x16)
-as a resource, and (when i686-w64-mingw32-objdump is there) no instruction that the processors
+and its application manifest (type 24, id 1: well-formed XML that requests asInvoker) as
+resources, and (when i686-w64-mingw32-objdump is there) no instruction that the processors
 Windows 95 runs on lack (CMOV, FCOMI, MMX, SSE).
 
     check-stub-image.py STUB.exe [ALLOWED_IMPORTS.txt]
@@ -15,11 +16,13 @@ import shutil
 import struct
 import subprocess
 import sys
+import xml.dom.minidom
+import xml.parsers.expat
 
 MACHINE_I386 = 0x14C
 SUBSYSTEM_WINDOWS_GUI = 2
 SCN_MEM_EXECUTE = 0x20000000
-RT_ICON, RT_GROUP_ICON = 3, 14
+RT_ICON, RT_GROUP_ICON, RT_MANIFEST = 3, 14, 24
 MAGIC = b'QKT\x01sfx\x02'
 ZIP_SIGNATURES = [b'PK\x03\x04', b'PK\x01\x02', b'PK\x05\x06', b'PK\x07\x08', b'PK00']
 
@@ -170,8 +173,19 @@ def check(path, allowed_path):
 
     resources = image.resources()
     kinds = sorted({r[0] for r in resources})
-    if kinds != [RT_ICON, RT_GROUP_ICON]:
-        faults.append('resource types %r, expected only icons and their group' % kinds)
+    if kinds != [RT_ICON, RT_GROUP_ICON, RT_MANIFEST]:
+        faults.append('resource types %r, expected only icons, their group and the manifest' % kinds)
+    manifests = [r for r in resources if r[0] == RT_MANIFEST]
+    if [r[1] for r in manifests] != [1]:
+        faults.append('expected one manifest, number 1 (the process manifest)')
+    else:
+        try:
+            level = xml.dom.minidom.parseString(manifests[0][3]).getElementsByTagNameNS(
+                'urn:schemas-microsoft-com:asm.v3', 'requestedExecutionLevel')
+            if len(level) != 1 or level[0].getAttribute('level') != 'asInvoker':
+                faults.append('the manifest does not request the execution level asInvoker')
+        except xml.parsers.expat.ExpatError as fault:
+            faults.append('the manifest is not well-formed XML: %s' % fault)
     groups = [r for r in resources if r[0] == RT_GROUP_ICON]
     if len(groups) != 1 or groups[0][1] != 1:
         faults.append('expected one icon group, number 1')

@@ -5,6 +5,7 @@
 #include "base/bytes.h"
 #include "base/catalogue.h"
 #include "base/paths.h"
+#include "base/shared_state.h"
 #include "format/path_separator.h"
 
 namespace {
@@ -60,4 +61,14 @@ bool FindDefaultFolder(char* folder) {
     TrimTrailingSeparator(candidate);
     CopyText(folder, candidate, PATH_BUFFER);
     return true;
+}
+
+void ChooseInitialFolder() {
+    if (DestinationFolder[0] == 0) {
+        FindDefaultFolder(DestinationFolder);
+    } else if (DestinationFolder[0] == '.' && DestinationFolder[1] == 0) {
+        char current[PATH_BUFFER];
+        DWORD length = GetCurrentDirectoryA(PATH_BUFFER, current);
+        if (length > 0 && length < PATH_BUFFER) CopyText(DestinationFolder, current, PATH_BUFFER);
+    }
 }

@@ -50,18 +50,6 @@ void ShowTitle(HWND dialog, const char* name) {
         SetWindowTextA(dialog, Caption[0] ? Caption : CatalogueText(MSG_SETUP_TITLE));
 }
 
-// The configured folder, "." for the program's own folder (start-up made it the current
-// folder), or the default folder when none was configured.
-void ChooseInitialFolder() {
-    if (DestinationFolder[0] == 0) {
-        FindDefaultFolder(DestinationFolder);
-    } else if (DestinationFolder[0] == '.' && DestinationFolder[1] == 0) {
-        char current[PATH_BUFFER];
-        DWORD length = GetCurrentDirectoryA(PATH_BUFFER, current);
-        if (length > 0 && length < PATH_BUFFER) CopyText(DestinationFolder, current, PATH_BUFFER);
-    }
-}
-
 INT_PTR OnInitDialog(HWND dialog) {
     if (FarEastFont) SendMessageA(dialog, WM_SETFONT, (WPARAM)FarEastFont, TRUE);
     CentreDialog(dialog);

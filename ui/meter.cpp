@@ -5,11 +5,15 @@
 // index 2 (values keep only their low 16 bits; the position is not clamped to the range), and at
 // index 4 the meter's font, made at its first paint and deleted with the window.
 // The control paints its whole client area with two opaque, clipped text draws (filled part,
-// then the rest), so the class has no background brush and never erases.
+// then the rest), so the class has no background brush and never erases. Above 96 DPI an inner
+// edge in the sunken edge's own colours (dark at the top and left, light at the bottom and right)
+// thickens the system's 2-pixel edge to its scaled width, and the bar and the text fill what is
+// inside it; the font follows the resolution too (dpi_scale.h).
 #include "ui/meter.h"
 
 #include <stdint.h>
 
+#include "ui/dpi_scale.h"
 #include "ui/run_display.h"
 #include "base/bytes.h"
 
@@ -24,7 +28,6 @@ enum {
     METER_START_POSITION = 50,
     METER_TEXT_BUFFER = 300,       // "Unzipping " and a file name of up to 263 characters
     METER_FONT_POINTS = 6,
-    POINTS_PER_INCH = 72,
 };
 
 const char MeterClassName[] = "Meter";
@@ -44,7 +47,7 @@ HFONT CreateMeterFont(HDC paintContext) {
     int pixelsPerInch = GetDeviceCaps(paintContext, LOGPIXELSY);
     LOGFONTA font;
     FillBytes(&font, 0, sizeof font);
-    font.lfHeight = pixelsPerInch * -METER_FONT_POINTS / POINTS_PER_INCH;
+    font.lfHeight = FontHeightForPoints(METER_FONT_POINTS, pixelsPerInch);
     font.lfCharSet = SHIFTJIS_CHARSET;
     CopyText(font.lfFaceName, "MS Sans Serif", sizeof font.lfFaceName);
     return CreateFontIndirectA(&font);
@@ -63,9 +66,29 @@ HFONT MeterFont(HWND meter, HDC paintContext) {
 // Floor of n / 4 for a possibly negative n (a text taller than the control).
 int QuarterRoundedDown(int n) { return n >= 0 ? n / 4 : -((-n + 3) / 4); }
 
-void DrawPart(HDC dc, int x, int y, int left, int right, int height, const char* text, int length) {
-    RECT part = {left, 0, right, height};
+void DrawPart(HDC dc, int x, int y, const RECT& inside, int left, int right, const char* text, int length) {
+    RECT part = {left, inside.top, right, inside.bottom};
     ExtTextOutA(dc, x, y, ETO_OPAQUE | ETO_CLIPPED, &part, text, length, 0);
+}
+
+// Fills a rectangle with colour: an opaque draw of no text, as the rest of the painting does.
+void FillWithColour(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
+    RECT area = {left, top, right, bottom};
+    SetBkColor(dc, colour);
+    ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &area, "", 0, 0);
+}
+
+// The inner edge inside the client area, thickness pixels wide (none at 0), continuing the
+// sunken edge's inner ring; returns what is left for the bar.
+RECT DrawInnerEdge(HDC dc, const RECT& client, int thickness) {
+    RECT inside = {client.left + thickness, client.top + thickness, client.right - thickness, client.bottom - thickness};
+    if (thickness <= 0 || inside.right <= inside.left || inside.bottom <= inside.top) return client;
+    COLORREF dark = GetSysColor(COLOR_3DDKSHADOW), light = GetSysColor(COLOR_3DLIGHT);
+    FillWithColour(dc, client.left, client.top, client.right, inside.top, dark);          // top
+    FillWithColour(dc, client.left, inside.top, inside.left, client.bottom, dark);        // left
+    FillWithColour(dc, inside.left, inside.bottom, client.right, client.bottom, light);   // bottom
+    FillWithColour(dc, inside.right, inside.top, client.right, inside.bottom, light);     // right
+    return inside;
 }
 
 void PaintMeter(HWND meter) {
@@ -84,24 +107,25 @@ void PaintMeter(HWND meter) {
     HFONT font = MeterFont(meter, dc);
     HGDIOBJ previousFont = font ? SelectObject(dc, font) : 0;
     SetTextAlign(dc, TA_CENTER | TA_TOP);
-    SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
-    SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
 
     RECT client;
     GetClientRect(meter, &client);
-    int width = client.right, height = client.bottom;
-    int filled = (int32_t)(width * (int32_t)position) / (int32_t)range;
+    RECT inside = DrawInnerEdge(dc, client, MeterEdgeExtra(GetDeviceCaps(dc, LOGPIXELSY)));
+    int width = inside.right - inside.left, height = inside.bottom - inside.top;
+    int filled = inside.left + (int32_t)(width * (int32_t)position) / (int32_t)range;
 
+    SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
+    SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
     SIZE extent;
     bool measured = GetTextExtentPoint32A(dc, "X", 1, &extent);
-    int x = width / 2;
+    int x = inside.left + width / 2;
     // Without a text height the filled part stays undrawn and the rest puts the text at the top.
-    int y = measured ? QuarterRoundedDown(height - extent.cy) : 0;
-    if (measured) DrawPart(dc, x, y, 0, filled, height, text, length);
+    int y = inside.top + (measured ? QuarterRoundedDown(height - extent.cy) : 0);
+    if (measured) DrawPart(dc, x, y, inside, inside.left, filled, text, length);
 
     SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
     SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHT));
-    DrawPart(dc, x, y, filled, width, height, text, length);
+    DrawPart(dc, x, y, inside, filled, inside.right, text, length);
 
     if (font) SelectObject(dc, previousFont);
     EndPaint(meter, &paint);

@@ -12,6 +12,7 @@
 #include "builder/common/crc32.h"
 #include "builder/check/entry_verifier.h"
 #include "builder/zip_input/input_file.h"
+#include "builder/image/manifest.h"
 #include "builder/image/pe_image.h"
 #include "builder/image/sfx_image.h"
 #include "builder/zip_input/zip_reader.h"
@@ -112,6 +113,12 @@ bool checkSelfExtractor(const CheckSettings& o) {
     for (const FlagName& f : kFlagNames)
         if (h.flags & f.flag) flags += (flags.empty() ? "" : ", ") + std::string(f.name);
     report.line("  flags: " + (flags.empty() ? std::string("none") : flags) + " (" + hex(h.flags) + ")");
+    try {
+        std::string level = imageExecutionLevel(head, pe, path);
+        report.line("  execution level: " + (level.empty() ? std::string("none (no application manifest)") : level));
+    } catch (const BuildError& e) {
+        report.check("resources", false, e.what());
+    }
 
     // The configuration block: five strings.
     if (h.configOffset) {

@@ -54,7 +54,7 @@ Command parseCommandLine(int argc, const char* const* argv, Options& o) {
         {"--whole-image-crc", &o.wholeImageCrc}, {"--span-exe", &o.spanExe}, {"--quiet", &o.quiet},
         {"--names-as-stored", &o.namesAsStored},
         {"-q", &o.quiet},                     {"--help", &help},           {"-h", &help},
-        {"--version", &version},
+        {"--version", &version},            {"--admin", &o.admin},
     };
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
@@ -185,6 +185,10 @@ Output
                         ProductName, CompanyName, FileVersion, ProductVersion or LegalCopyright;
                         FileVersion and ProductVersion are up to four numbers (1.2.3.4); write
                         ',' inside a value as '\,' and '\' as '\\'
+  --admin               the self-extractor asks for administrator rights when it starts (its
+                        manifest requests requireAdministrator; without --admin it requests
+                        asInvoker and runs with the rights of whoever starts it: mksfx warns when
+                        --folder lies under Program Files or the Windows folder)
   --whole-image-crc     let the self-check cover the DOS and PE headers too (the file can then no
                         longer be code-signed); by default it covers the stub from its section
                         table on, so that signing with Authenticode keeps the file valid

@@ -27,6 +27,7 @@ struct Options {
     // Branding.
     std::string iconFile;
     std::string versionInfo;  // KEY=VALUE,... as given
+    bool admin = false;       // the manifest requests requireAdministrator instead of asInvoker
     bool quiet = false;
     // A ZIP input's names made on Unix stay without flag bit 11 (builder/zip_input/unix_names.h).
     bool namesAsStored = false;

@@ -1,6 +1,7 @@
 #include "builder/run/sfx_builder.h"
 
 #include <filesystem>
+#include <iostream>
 
 #include "builder/layout/archive_layout.h"
 #include "builder/run/archive_source.h"
@@ -9,6 +10,7 @@
 #include "builder/layout/span_layout.h"
 #include "builder/image/stub_branding.h"
 #include "builder/run/stub_locator.h"
+#include "builder/run/system_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -40,10 +42,21 @@ void absorbSectionFill(SingleArchive& laid, const ZipArchive& archive, uint64_t 
     laid.plan.addZeros(fill);
 }
 
-// The stub with the options' icon and version resource, checked and padded.
+// Without --admin the self-extractor runs with the rights of whoever starts it: under Program
+// Files or the Windows folder most users may not write, and the run fails there (exit code 2).
+void warnAboutSystemFolder(const Options& o) {
+    if (o.admin || o.quiet || !liesUnderSystemFolder(o.texts.folder)) return;
+    std::cerr << "mksfx: warning: --folder '" << o.texts.folder
+              << "' lies under Program Files or the Windows folder: only users who may write there can unzip"
+                 " (add --admin to ask for administrator rights)\n";
+}
+
+// The stub with the options' icon, version resource and execution level, checked and padded.
 StubImage loadStub(const Options& o, const std::string& stubPath) {
+    warnAboutSystemFolder(o);
     Bytes stub = readWholeFile(stubPath);
-    if (!o.iconFile.empty() || !o.versionInfo.empty()) stub = brandStub(stub, stubPath, o.iconFile, o.versionInfo);
+    if (!o.iconFile.empty() || !o.versionInfo.empty() || o.admin)
+        stub = brandStub(stub, stubPath, o.iconFile, o.versionInfo, o.admin);
     return prepareStub(std::move(stub), stubPath);
 }
 

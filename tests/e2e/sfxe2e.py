@@ -127,11 +127,12 @@ class Run:
         return 'status %d, exit %r, boxes %r %s' % (self.status, self.exit_code, self.boxes, self.stderr)
 
 
-def run_sfx(exe, boxes=(), args=(), cmdline=None, timeout=60, cwd=None, leave=()):
+def run_sfx(exe, boxes=(), args=(), cmdline=None, timeout=60, cwd=None, leave=(), stderr_file=None):
     """Runs exe under Wine with boxbot.exe answering its boxes by the steps in boxes ("ok",
     "yes=whole text", "no~part of text", ...). args are quoted for the program's command line;
     cmdline, when given, is the whole command line exactly (the program's Windows path first).
-    Boxes whose text holds a part listed in leave are left alone (they end by themselves)."""
+    Boxes whose text holds a part listed in leave are left alone (they end by themselves).
+    stderr_file, when given, is created and handed to the program as its standard error handle."""
     log = os.path.join(os.path.dirname(os.path.abspath(exe)), 'boxbot-%d.log' % os.getpid())
     if os.path.exists(log):
         os.remove(log)
@@ -140,6 +141,8 @@ def run_sfx(exe, boxes=(), args=(), cmdline=None, timeout=60, cwd=None, leave=()
         command += ['--box', step]
     for part in leave:
         command += ['--leave', part]
+    if stderr_file is not None:
+        command += ['--stderr', winpath(stderr_file)]
     if cmdline is not None:
         command += ['--cmdline', cmdline]
     else:

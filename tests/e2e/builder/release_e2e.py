@@ -150,10 +150,11 @@ def signed_branded_file_runs_and_shows_its_name():
     run_auto(signed, out)
     expect_tree(out)
 
-    # wrestool finds the icons, one group and the version, nothing else.
+    # wrestool finds the icons, one group, the version and the stub's manifest, nothing else.
     listed = sorted(line.split('[')[0].strip() for line in tool('wrestool', '-l', signed).splitlines())
     images = icon_images(ico)
-    expected = ['--type=14 --name=1 --language=1033', '--type=16 --name=1 --language=1033']
+    expected = ['--type=14 --name=1 --language=1033', '--type=16 --name=1 --language=1033',
+                '--type=24 --name=1 --language=1033']
     expected += ['--type=3 --name=%d --language=1033' % (i + 1) for i in range(len(images))]
     assert listed == sorted(expected), listed
 
@@ -167,6 +168,7 @@ def signed_branded_file_runs_and_shows_its_name():
                 resources[(kind.id, name.id)] = pe.get_data(rva, size)
     for i, (entry, data) in enumerate(images):
         assert resources[(3, i + 1)] == data, 'icon image %d differs' % (i + 1)
+    assert b'level="asInvoker"' in resources[(24, 1)], resources[(24, 1)][:200]
     group = resources[(14, 1)]
     assert group[:6] == struct.pack('<HHH', 0, 1, len(images))
     for i, (entry, _) in enumerate(images):

@@ -1,7 +1,7 @@
 // boxbot: runs a Windows program and answers its dialog boxes by script, for end-to-end tests of
 // whole self-extractors.
 //
-//   boxbot.exe [--timeout SECONDS] [--log FILE] [--box STEP]... [--leave TEXT]... -- PROGRAM [ARGS...]
+//   boxbot.exe [--timeout SECONDS] [--log FILE] [--stderr FILE] [--box STEP]... [--leave TEXT]... -- PROGRAM [ARGS...]
 //   boxbot.exe [options] --cmdline "PROGRAM ARGS"     (the command line exactly as given)
 //
 // STEP is BUTTON, BUTTON=TEXT (the box's whole text) or BUTTON~TEXT (a part of it); BUTTON is ok,
@@ -10,7 +10,9 @@
 // fault. A box whose text holds a --leave TEXT is neither answered nor counted (a dialog that
 // ends by itself, such as the main dialog in auto mode). Every box is written as one JSON line
 // {"title", "text", "buttons", "icon", "pressed", "expected"}, then {"exit": CODE} or
-// {"timeout": true}, to FILE or stdout.
+// {"timeout": true}, to FILE or stdout. --stderr FILE hands the program FILE (created anew) as its
+// standard error handle, inherited as a deployment tool's redirection is; without it the program
+// gets no standard handles.
 //
 // Exit status: 0 the program ended, every step was used and nothing unexpected appeared;
 // 1 a fault (described on stderr); 2 bad usage or the program did not start; 3 timeout (the
@@ -31,7 +33,7 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: boxbot [--timeout SECONDS] [--log FILE] [--box BUTTON[=TEXT|~TEXT]]... [--leave TEXT]... "
+                 "usage: boxbot [--timeout SECONDS] [--log FILE] [--stderr FILE] [--box BUTTON[=TEXT|~TEXT]]... [--leave TEXT]... "
                  "(-- PROGRAM [ARGS...] | --cmdline LINE)\n");
     return 2;
 }
@@ -101,7 +103,7 @@ bool ParseStep(const std::string& step, ExpectedBox* box) {
 
 int main(int argc, char** argv) {
     DWORD timeoutMs = 30000;
-    std::string logPath, commandLine;
+    std::string logPath, commandLine, stderrPath;
     std::vector<ExpectedBox> script;
     std::vector<std::string> leaveAlone;
     int i = 1;
@@ -117,6 +119,8 @@ int main(int argc, char** argv) {
             timeoutMs = static_cast<DWORD>(std::atof(value.c_str()) * 1000);
         } else if (option == "--log") {
             logPath = value;
+        } else if (option == "--stderr") {
+            stderrPath = value;
         } else if (option == "--cmdline") {
             commandLine = value;
         } else if (option == "--leave") {
@@ -137,7 +141,20 @@ int main(int argc, char** argv) {
     PROCESS_INFORMATION process;
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back(0);
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    HANDLE errorFile = INVALID_HANDLE_VALUE;
+    if (!stderrPath.empty()) {
+        SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+        errorFile = CreateFileA(stderrPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (errorFile == INVALID_HANDLE_VALUE) {
+            std::fprintf(stderr, "boxbot: cannot create %s\n", stderrPath.c_str());
+            return 2;
+        }
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdError = errorFile;
+    }
+    BOOL inherit = errorFile != INVALID_HANDLE_VALUE;
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, inherit, 0, nullptr, nullptr, &startup, &process)) {
         std::fprintf(stderr, "boxbot: cannot start %s (error %lu)\n", commandLine.c_str(), GetLastError());
         return 2;
     }
@@ -152,6 +169,7 @@ int main(int argc, char** argv) {
         GetExitCodeProcess(process.hProcess, &exitCode);
     }
     std::string faults = answerer.Finish(0);
+    if (errorFile != INVALID_HANDLE_VALUE) CloseHandle(errorFile);
 
     FILE* log = logPath.empty() ? stdout : std::fopen(logPath.c_str(), "w");
     if (!log) {

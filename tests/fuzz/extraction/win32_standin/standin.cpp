@@ -481,6 +481,10 @@ UINT _lread(HFILE file, void* buffer, UINT count) {
     return (UINT)n;
 }
 
+HANDLE GetStdHandle(DWORD) { return nullptr; }
+
+BOOL WriteFile(HANDLE, const void*, DWORD, DWORD*, void*) { return FALSE; }
+
 UINT _lwrite(HFILE file, LPCCH buffer, UINT count) {
     Handle* handle = FindHandle(file);
     if (handle == nullptr || !handle->writable) return (UINT)HFILE_ERROR;

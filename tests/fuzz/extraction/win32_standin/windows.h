@@ -129,6 +129,11 @@ UINT _lwrite(HFILE file, LPCCH buffer, UINT count);
 LONG _llseek(HFILE file, LONG offset, int origin);
 HFILE _lclose(HFILE file);
 
+// Standard error: the extraction runs with no handle (silent mode's lines go nowhere).
+#define STD_ERROR_HANDLE ((DWORD)-12)
+HANDLE GetStdHandle(DWORD which);
+BOOL WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* written, void* overlapped);
+
 // The last error: set by CreateDirectoryA only (ERROR_ALREADY_EXISTS, else 0).
 DWORD GetLastError(void);
 
