@@ -13,6 +13,7 @@ const char UnsupportedFolderText[] =
     "The selected folder contains unsupported\ncharacters, please choose a different folder.";
 
 void (*BoxComing)();
+void (*FatalErrorComing)();
 
 int ShowBox(const char* text, UINT style) {
     if (BoxComing) BoxComing();
@@ -20,6 +21,7 @@ int ShowBox(const char* text, UINT style) {
 }
 
 void FatalError(const char* text) {
+    if (FatalErrorComing) FatalErrorComing();
     ShowBox(text, MB_OK | MB_ICONERROR);
     ReturnToRecoveryPoint(RECOVERY_FATAL);
 }
