@@ -79,6 +79,16 @@ TEST_F(FailedReplacement, ASuccessfulReplacementLeavesOnlyTheNewFile) {
     EXPECT_EQ("big.txt first.txt", ListFolder(destination_));
 }
 
+// Names outside the code page go through the wide calls, their replacement too: the second run
+// replaces every file and leaves the same tree, nothing beside it.
+TEST_F(FailedReplacement, WideNamesAreReplacedInPlace) {
+    ASSERT_EQ(0, Extract("utf8_names.exe"));
+    const std::string tree = ListTreeUtf8(destination_);
+    EXPECT_EQ(0, Extract("utf8_names.exe", {}, "", true));
+    EXPECT_EQ(tree, ListTreeUtf8(destination_));
+    EXPECT_EQ(old_, ReadFileBytes(Out("big.txt")));
+}
+
 // The drive that fills up: drive S: of the prefix, a file system of 256 KiB that small_drive.sh
 // mounts around the CTest test archive_small_drive. Where the machine refuses the mount, the
 // tests skip and say why (the native stand-in's full_drive cases still fail the write).
