@@ -48,4 +48,17 @@ extern uint32_t OutputRoomLeft;
 // FatalError with text.
 [[noreturn]] void OutputError(const char* text);
 void SetOutputFileTime();
+// True while OutputFile is a temporary file beside an existing file that the entry replaces.
+extern bool OutputIsTemporary;
+// Something exists at OutputPath: creates a temporary file beside it as OutputFile (or, where
+// the folder's path leaves no room for the temporary name, creates the file anew in place);
+// false when nothing was created, also for what creating the file anew would refuse: a folder,
+// a read-only, hidden or system file.
+bool CreateReplacementFile();
+// Closes an output file that is still open and removes it (the temporary one, or the entry's
+// own new file): a failed entry leaves nothing under its name. Nothing to do when OutputFile is 0.
+void AbandonOutputFile();
+// Entry assumptions: the output file is complete, stamped and closed. A temporary file is moved
+//   over the file it replaces; when that fails it is removed and MSG_CANNOT_CREATE_FILE shows.
+void PutOutputInPlace();
 bool DriveIsValid(const char* path);

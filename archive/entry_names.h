@@ -47,3 +47,6 @@ bool OutputPathExists();
 // Creates (or truncates) the output file: _lcreat(path, 0), or CreateFileW with the same access
 // and sharing for a wide output path. HFILE_ERROR on failure.
 HFILE CreateOutputFileNamed(const char* path);
+// Tells the safe-name rule which bytes spell the superscript digits 1-3 in this system's ANSI
+// code page (at the start of every run: cheap, and no start-up code needs to know).
+void LearnCodePageSuperscripts();

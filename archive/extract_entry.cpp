@@ -18,12 +18,11 @@ HFILE OutputFile;
 void CreateOutputFile() {
     CopyText(CurrentFileName, OutputPath, sizeof CurrentFileName);
     if (OutputFile != 0) return;
-    HFILE file = CreateOutputFileNamed(CurrentFileName);
-    if (file == HFILE_ERROR) {
-        wsprintfA(MessageBuffer, CatalogueText(MSG_CANNOT_CREATE_FILE), CurrentFileName);
-        OutputError(MessageBuffer);
-    }
-    OutputFile = file;
+    // Nothing of the name yet: the file is created under its own name. Something there: the
+    // data goes to a temporary file beside it first (CreateReplacementFile).
+    if (CreateNewOutputFile() || CreateReplacementFile()) return;
+    wsprintfA(MessageBuffer, CatalogueText(MSG_CANNOT_CREATE_FILE), CurrentFileName);
+    OutputError(MessageBuffer);
 }
 
 // A stored entry goes through the same byte source as a deflated one, so that decryption and
@@ -49,10 +48,14 @@ static void FinishOutput() {
 // Entry assumptions: OutputPath holds the output path, LocalHeader the entry's header, and
 //   ArchiveFile stands at the entry's data (after the encryption header of an encrypted one);
 //   OutputFile is 0 or the new file that ConfirmOverwrite made.
-// On return: the file is written, stamped and closed, OutputFile is 0 and its CRC matched.
+// On return: the file is written, stamped, closed and in place under its name, OutputFile is 0
+//   and its CRC matched.
 // A failure or the user's stop on the way leaves the entry through its own recovery point,
-//   which first writes the blocks still waiting in WriteBuffer: the file stays as far as its
-//   data was decoded, exactly as when every block was written at once.
+//   which removes the unfinished file (AbandonOutputFile; a failure's box comes after that, see
+//   FatalErrorComing): nothing is left under the entry's name, and a file it was to replace
+//   stays as it was. A file whose data is complete but whose CRC differs stays, stamped, with
+//   the Bad CRC message; not so an encrypted entry's, where a differing CRC almost always means
+//   a wrong password that passed the one-byte check: its output is garbage and is removed.
 // Format notes: the decoder's result is not examined: damaged data shows in the CRC. The last
 //   partial block is not added to BytesDone.
 void ExtractEntry() {
@@ -67,8 +70,7 @@ void ExtractEntry() {
     int code = ARM_RECOVERY_POINT(entryPoint);
     if (code != RECOVERY_ARMED) {
         ActiveRecoveryPoint = runPoint;
-        uint32_t waiting = (uint32_t)(OutputBuffer - WriteBuffer);
-        if (OutputFile != 0 && waiting > 0) _lwrite(OutputFile, (LPCCH)WriteBuffer, waiting);
+        AbandonOutputFile();
         ReturnToRecoveryPoint(code);
     }
 
@@ -81,7 +83,7 @@ void ExtractEntry() {
             ReportEntryStarted();
             InflateStream();
         } else {
-            OutputError(CatalogueText(MSG_UNSUPPORTED_METHOD));   // the empty file stays
+            OutputError(CatalogueText(MSG_UNSUPPORTED_METHOD));   // the empty file goes
         }
         // A stream that ends before its entry's data does: the rest is passed over, so that the
         // walk goes on at the next record and never reads records out of an entry's data.
@@ -90,11 +92,17 @@ void ExtractEntry() {
     FinishOutput();
     ActiveRecoveryPoint = runPoint;
 
-    SetOutputFileTime();
-    _lclose(OutputFile);
-    OutputFile = 0;
     CrcRegister = ~CrcRegister;
-    if (CrcRegister != LocalHeader.crc32) {
+    bool crcDiffers = CrcRegister != LocalHeader.crc32;
+    if (OutputRoomLeft != 0 || (crcDiffers && EntryEncrypted)) {
+        AbandonOutputFile();
+    } else {
+        SetOutputFileTime();
+        _lclose(OutputFile);
+        OutputFile = 0;
+        PutOutputInPlace();
+    }
+    if (crcDiffers) {
         wsprintfA(MessageBuffer, CatalogueText(MSG_BAD_CRC), CurrentFileName, CrcRegister, LocalHeader.crc32);
         OutputError(MessageBuffer);
     }

@@ -31,27 +31,28 @@ static RunResult ResultOfRecovery(int code) {
 }
 
 // When the run returns, the recovery point that was active before it (the start-up point) is
-// active again. An output file left open by a failure is closed and stays as far as written.
+// active again. An output file left open by a failure is closed and removed (AbandonOutputFile).
 RunResult RunExtraction() {
     RecoveryPoint* const outerPoint = ActiveRecoveryPoint;
     RecoveryPoint runPoint;
     BytesDone = 0;
     FilesDone = 0;
     ReportRunStarted();
+    FatalErrorComing = AbandonOutputFile;
     int code = ARM_RECOVERY_POINT(runPoint);
     if (code == RECOVERY_ARMED) {
         SetCursor(WaitCursor);
         ForgetKnownFolders();
         ForgetKnownWideFolders();
+        LearnCodePageSuperscripts();
         if (SpannedSet) ChangeDisk(1, SpanFilesAreExe);
         // A set whose disks carry ".ZIP" files starts at the first byte of disk 1's file.
         if (!SpannedSet || SpanFilesAreExe) {
             if (!SeekFromStart(ArchiveFile, SfxHeader.archiveOffset)) FatalError(CatalogueText(MSG_IO_ERROR));
         }
         WalkRecords();
-    } else if (OutputFile != 0) {
-        _lclose(OutputFile);
-        OutputFile = 0;
+    } else {
+        AbandonOutputFile();
     }
     ActiveRecoveryPoint = outerPoint;
     SetCursor(ArrowCursor);

@@ -15,6 +15,7 @@ const char UnsupportedFolderText[] =
     "The selected folder contains unsupported\ncharacters, please choose a different folder.";
 
 void (*BoxComing)();
+void (*FatalErrorComing)();
 
 int ShowBox(const char* text, UINT style) {
     if (SilentMode) {
@@ -27,6 +28,7 @@ int ShowBox(const char* text, UINT style) {
 }
 
 void FatalError(const char* text) {
+    if (FatalErrorComing) FatalErrorComing();
     ShowBox(text, MB_OK | MB_ICONERROR);
     ReturnToRecoveryPoint(RECOVERY_FATAL);
 }

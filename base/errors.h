@@ -12,6 +12,9 @@ extern const char UnsupportedFolderText[];
 // Called before every box of ShowBox when set: whoever shows a run (the dialog) brings its display
 // up to date first, so that no box stands in front of a status line or a meter behind the times.
 extern void (*BoxComing)();
+// Called first by FatalError when set: whoever holds an unfinished output file removes it before
+// the error's box appears.
+extern void (*FatalErrorComing)();
 // A message box owned by MainWindow (none during start-up), titled AppTitle. In SilentMode no box
 // shows: the text goes to standard error as one line; a box with OK alone returns IDOK, and any
 // other (a question only a person can answer) returns to the active recovery point with code 2.

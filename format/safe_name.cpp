@@ -33,19 +33,30 @@ const LookAlike LookAlikes[] = {
     {0x00B3, '3'},    // superscript three
 };
 
+// The stored bytes that spell superscript one, two and three in the system's code page.
+uint8_t CodePageSuperscripts[3] = {0xB9, 0xB2, 0xB3};
+
+unsigned StoredCharacter(uint8_t c) {
+    for (int k = 0; k < 3; k++)
+        if (c >= 0x80 && c == CodePageSuperscripts[k]) return '1' + k;
+    return c;
+}
+
 unsigned RuleCharacter(uint16_t c) {
     for (const LookAlike& look : LookAlikes)
         if (look.character == c) return (unsigned char)look.plain;
     return c;
 }
 
-// The name the rule reads: stored bytes, or UTF-16 units read through RuleCharacter. One body of
-// code serves both (the stub carries it once).
+// The name the rule reads: stored bytes read through StoredCharacter, or UTF-16 units read
+// through RuleCharacter. One body of code serves both (the stub carries it once). A superscript
+// digit read as a digit can only refuse a name: digits matter to the rule in device names alone.
 struct RuleText {
     const void* text;
     bool wide;
     unsigned At(uint32_t i) const {
-        return wide ? RuleCharacter(static_cast<const uint16_t*>(text)[i]) : (unsigned char)static_cast<const char*>(text)[i];
+        return wide ? RuleCharacter(static_cast<const uint16_t*>(text)[i])
+                    : StoredCharacter((uint8_t)static_cast<const char*>(text)[i]);
     }
 };
 
@@ -107,5 +118,11 @@ bool IsSafe(const RuleText& name) {
 }  // namespace
 
 bool IsSafeEntryName(const char* name) { return IsSafe(RuleText{name, false}); }
+
+void SetCodePageSuperscripts(uint8_t one, uint8_t two, uint8_t three) {
+    CodePageSuperscripts[0] = one;
+    CodePageSuperscripts[1] = two;
+    CodePageSuperscripts[2] = three;
+}
 
 bool IsSafeEntryName(const uint16_t* name) { return IsSafe(RuleText{name, true}); }

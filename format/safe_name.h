@@ -9,6 +9,13 @@
 // extension or trailing spaces).
 bool IsSafeEntryName(const char* name);
 
+// Windows reads the superscript digits 1-3 as digits in COM1-COM3 and LPT1-LPT3, also in a name
+// stored in the system's code page: the bytes that spell them there count as those digits in the
+// rule on stored names. Until told otherwise they are Windows-1252's (and ISO 8859-1's): 0xB9,
+// 0xB2, 0xB3, the ones mksfx assumes for the unknown system a self-extractor runs on; the stub
+// sets its system's (0 for a digit the code page cannot spell).
+void SetCodePageSuperscripts(uint8_t one, uint8_t two, uint8_t three);
+
 // The same rule on a UTF-16 name (NUL-terminated), where a character that a best-fit conversion
 // to a Windows code page turns into '/', '\', ':' or '.' counts as that character (the fullwidth
 // forms, division and fraction slash, set minus, ratio, the yen and won signs that 0x5C shows

@@ -11,6 +11,7 @@
 #include "builder/common/build_error.h"
 #include "builder/common/crc32.h"
 #include "builder/check/entry_verifier.h"
+#include "builder/check/spanned_set.h"
 #include "builder/zip_input/input_file.h"
 #include "builder/image/manifest.h"
 #include "builder/image/pe_image.h"
@@ -152,9 +153,37 @@ bool checkSelfExtractor(const CheckSettings& o) {
     }
     report.check("entry point " + hex(h.entryPoint), h.entryPoint == pe.entryPoint,
                  h.entryPoint == pe.entryPoint ? "" : "the PE header says " + hex(pe.entryPoint));
+    const std::string* password = o.password ? &o.password() : nullptr;
+    // One row per entry, and its verdict: the same for one file and for a spanned set.
+    auto checkEntry = [&](const InputFile& data, const ZipEntry& e) {
+        EntryVerdict v = verifyEntry(data, e, password);
+        std::ostringstream row;
+        row << "    " << (e.method == METHOD_DEFLATED ? "deflated" : "stored  ") << (e.encrypted() ? " encrypted " : " ")
+            << e.uncompressedSize << " -> " << e.compressedSize << "  " << dosStamp(e.modDate, e.modTime) << "  crc "
+            << hex(e.crc) << "  " << printableName(e.name);
+        report.line(row.str());
+        if (!v.holds) report.check(printableName(e.name), false, v.detail);
+    };
     if (h.flags & SFX_SPANNED) {
-        report.check("archive", false, "a spanned set: its entries lie on the disks; check the parts with unzip -t");
-        return false;
+        SpannedSet set = readSpannedSet(path, (h.flags & SFX_SPAN_EXE) != 0, h.archiveOffset);
+        report.line("  disks: " + std::to_string(set.diskFiles.size()));
+        for (const std::string& disk : set.diskFiles) report.line("    " + disk);
+        if (!set.failure.empty()) {
+            report.check("spanned set", false, set.failure);
+            report.line("  result: FAILS");
+            return false;
+        }
+        report.line("  entries: " + std::to_string(set.entries.size()));
+        ZipArchive walked;
+        for (const ZipEntry& e : set.entries) {
+            checkEntry(*set.data, e);
+            walked.entries.push_back(e);
+        }
+        uint32_t expectedTotal = totalUncompressedOf(walked);
+        report.check("total size " + std::to_string(h.totalUncompressed), h.totalUncompressed == expectedTotal,
+                     h.totalUncompressed == expectedTotal ? "" : "the entries add up to " + std::to_string(expectedTotal));
+        report.line(report.allHold() ? "  result: every check holds" : "  result: FAILS");
+        return report.allHold();
     }
     if (h.endRecordOffset) {
         bool there = h.endRecordOffset <= file.size() - 4 &&
@@ -173,18 +202,11 @@ bool checkSelfExtractor(const CheckSettings& o) {
         report.check("archive", false, why.rfind(path + ": ", 0) == 0 ? why.substr(path.size() + 2) : why);
         return false;
     }
-    const std::string* password = o.password ? &o.password() : nullptr;
     uint64_t total = 0;
     report.line("  entries: " + std::to_string(archive.entries.size()));
     for (const ZipEntry& e : archive.entries) {
         total += e.uncompressedSize;
-        EntryVerdict v = verifyEntry(file, e, password);
-        std::ostringstream row;
-        row << "    " << (e.method == METHOD_DEFLATED ? "deflated" : "stored  ") << (e.encrypted() ? " encrypted " : " ")
-            << e.uncompressedSize << " -> " << e.compressedSize << "  " << dosStamp(e.modDate, e.modTime) << "  crc "
-            << hex(e.crc) << "  " << printableName(e.name);
-        report.line(row.str());
-        if (!v.holds) report.check(printableName(e.name), false, v.detail);
+        checkEntry(file, e);
     }
     uint32_t expectedTotal = totalUncompressedOf(archive);
     report.check("total size " + std::to_string(h.totalUncompressed), h.totalUncompressed == expectedTotal,

@@ -14,6 +14,10 @@
 //     or at the user's stop, Abort or Cancel ("failure-message"); a cancelled one at Cancel in
 //     the overwrite question ("cancel"); every error box has such a text;
 //   - no output file stays open ("open-file"); every file stamp is one Windows takes ("file-time");
+//   - nothing is lost, whatever the run came to: every file the run leaves was finished (closed
+//     and stamped: no part of a failed entry, no temporary file stays; "left-behind"), and every
+//     file that was there before the run is still there, as it was or replaced by a finished
+//     one ("old-file-lost");
 //   - "success" only without an error box or a stop ("success-with-error"), and with every
 //     created file of its entry's declared size ("entry-size") and CRC ("entry-crc"); for a single
 //     file also: the records reach an end record ("success-walk"), local headers, central
@@ -174,7 +178,9 @@ struct Run {
     uint32_t archiveOffset = 0;
     uint8_t stopAt = 0;
     int stopQuestions = 0;
-    std::vector<Declared> declared;   // one per created file
+    std::vector<Declared> declared;   // one per record of standin::Files
+    size_t firstCreated = 0;       // standin::Files before this are the files there before the run
+    std::vector<std::string> oldKeys;
     bool seekRefused = false;
     std::string unreadData;        // set when an entry's file was closed before its data was read to its end
     char password[256];
@@ -216,6 +222,19 @@ void Prepare(const uint8_t* data, size_t size) {
         TheRun.archive.holeAt = Get16(h + 16);
         world.archive = TheRun.archive;
         world.archivePath = SELF_PATH;
+        if (options & RUN_OLD_FILES) {
+            std::set<std::string> names;
+            for (const oracle::Entry& entry : oracle::WalkArchive(TheRun.archive, TheRun.archiveOffset).entries) {
+                std::string name = entry.name;
+                if (entry.folder || name.empty() || name[0] == '/' || name[0] == '\\' ||
+                    name.find_first_of("/\\:") != std::string::npos)
+                    continue;   // old files at the top of the destination only
+                std::string key;
+                if (!standin::Canonical(std::string(DESTINATION) + "\\" + name, &key) || !names.insert(key).second) continue;
+                std::string text = "old " + name + "\n";
+                world.existingFiles.emplace_back(name, std::vector<uint8_t>(text.begin(), text.end()));
+            }
+        }
     } else {
         world.archivePath = "";
         const bool exe = (options & RUN_SPAN_EXE) != 0;
@@ -236,7 +255,13 @@ void Prepare(const uint8_t* data, size_t size) {
         world.diskInDrive = (int)(h[3] % (world.disks.size() + 1)) - 1;
         for (int k = 0; k < 4; k++) world.diskChoices.push_back(h[18] >> (2 * k) & 3);
     }
+    if (h[19] != 0) world.freeSpace = (uint64_t)h[19] << 10;
     standin::Reset(world);
+    TheRun.firstCreated = standin::Files.size();
+    for (const standin::CreatedFile& file : standin::Files) {
+        TheRun.declared.push_back({(uint32_t)file.bytes.size(), oracle::Crc32(file.bytes), 0, 0});
+        TheRun.oldKeys.push_back(file.key);
+    }
 
     // The state start-up leaves for a run (see program/ and the extraction tests' session).
     CopyText(SelfPath, TheRun.spanned ? SPANNED_SELF_PATH : SELF_PATH, PATH_BUFFER);
@@ -299,12 +324,14 @@ void CheckEnding(int result) {
     for (const standin::Event& event : standin::Events) stopped |= event.kind == standin::EVENT_STOP_GRANTED;
     for (const standin::Box& box : standin::Boxes) errorShown |= IsErrorBox(box);
 
+    bool byUser = (last && last->kind == standin::EVENT_STOP_GRANTED) ||
+                  (lastBox && Buttons(*lastBox) == MB_ABORTRETRYIGNORE && lastBox->answer == IDABORT) ||
+                  (lastBox && Buttons(*lastBox) == MB_OKCANCEL && lastBox->answer == IDCANCEL);
     if (result == RUN_FAILED) {
         bool byMessage = lastBox && IsErrorBox(*lastBox);
-        bool byUser = (last && last->kind == standin::EVENT_STOP_GRANTED) ||
-                      (lastBox && Buttons(*lastBox) == MB_ABORTRETRYIGNORE && lastBox->answer == IDABORT) ||
-                      (lastBox && Buttons(*lastBox) == MB_OKCANCEL && lastBox->answer == IDCANCEL);
         if (!byMessage && !byUser) Report("failure-message", "the run failed without an error box or the user's stop");
+    } else if (result == RUN_STOPPED) {
+        if (!byUser) Report("failure-message", "the run was stopped without the user's stop, Abort or Cancel");
     } else if (result == RUN_CANCELLED) {
         if (!(lastBox && Buttons(*lastBox) == MB_YESNOCANCEL && lastBox->answer == IDCANCEL))
             Report("cancel", "the run was cancelled without Cancel at the overwrite question");
@@ -316,9 +343,24 @@ void CheckEnding(int result) {
     }
 }
 
+// Whatever the run came to: the files it leaves were finished, the old ones are all there.
+void CheckNothingLost() {
+    std::set<std::string> present;
+    for (size_t k = 0; k < standin::Files.size(); k++) {
+        const standin::CreatedFile& file = standin::Files[k];
+        if (!file.present) continue;
+        present.insert(file.key);
+        if (k >= TheRun.firstCreated && (file.open || !file.timeSet))
+            Report("left-behind", "the run left " + file.path + " (" + std::to_string(file.bytes.size()) +
+                                      " bytes) unfinished");
+    }
+    for (const std::string& key : TheRun.oldKeys)
+        if (present.count(key) == 0) Report("old-file-lost", "the file " + key + " that was there before the run is gone");
+}
+
 // Success: each created file as its header declared it.
 void CheckCreatedFiles() {
-    for (size_t k = 0; k < standin::Files.size(); k++) {
+    for (size_t k = TheRun.firstCreated; k < standin::Files.size(); k++) {
         const standin::CreatedFile& file = standin::Files[k];
         const Declared& declared = TheRun.declared[k];
         if (file.bytes.size() != declared.size)
@@ -354,7 +396,7 @@ void CheckAgainstWalk() {
                                   std::to_string(walk.centralHeaders) + " central headers, end record " +
                                   std::to_string(walk.endEntriesOnDisk) + "/" + std::to_string(walk.endEntriesTotal));
 
-    size_t next = 0, declined = 0, noAnswers = 0;
+    size_t next = TheRun.firstCreated, declined = 0, noAnswers = 0;
     for (const standin::Box& box : standin::Boxes) noAnswers += Buttons(box) == MB_YESNOCANCEL && box.answer == IDNO;
     for (const oracle::Entry& entry : walk.entries) {
         std::string key = ExpectedKey(entry.name);
@@ -395,6 +437,7 @@ void CheckRun(int result) {
     if (standin::OpenWriteHandles() != 0) Report("open-file", "an output file is still open after the run");
     if (standin::RefusedDosTimes != 0) Report("file-time", "a file stamp that DosDateTimeToFileTime refuses");
     CheckBoxes();
+    CheckNothingLost();
     if (!KnownInRun.empty()) return;
     CheckEnding(result);
     if (result != RUN_COMPLETE) return;
@@ -481,7 +524,8 @@ RunOutcome RunFuzzInput(const uint8_t* data, size_t size) {
     outcome.result = result;
     for (const standin::Box& box : standin::Boxes)
         if (IsErrorBox(box)) outcome.errorText = box.text;
-    outcome.filesCreated = standin::Files.size();
+    outcome.filesCreated = standin::Files.size() - TheRun.firstCreated;
+    for (size_t k = TheRun.firstCreated; k < standin::Files.size(); k++) outcome.filesLeft += standin::Files[k].present;
     outcome.knownFinding = KnownInRun;
     return outcome;
 }

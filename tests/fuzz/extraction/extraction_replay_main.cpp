@@ -79,17 +79,30 @@ const char* ResultName(int result) {
     case RUN_COMPLETE: return "extracted";
     case RUN_CANCELLED: return "cancelled";
     case RUN_FAILED: return "refused";
+    case RUN_STOPPED: return "stopped";
     default: return "not run";
     }
 }
 
 // The run header of a crafted case: a bare ZIP at offset 0, no stop, the destination missing.
 // answers: Y, N or C for the overwrite questions in order (the error box at the end takes one
-// more); "-" for none. offset: the archive offset, "-" for 0. hole: "AT+SIZE", a stretch of SIZE
-// zero bytes inserted at offset AT, or "-".
-Bytes CaseInput(const std::string& password, const std::string& answers, const std::string& offset,
+// more); "-" for none; then words for the run: "old" (older files of the entries' names in the
+// destination), "overwrite" (the overwrite option), "stop=N" (the user stops at the N-th chance),
+// "full=KIB" (the room on the destination's drive). offset: the archive offset, "-" for 0.
+// hole: "AT+SIZE", a stretch of SIZE zero bytes inserted at offset AT, or "-".
+Bytes CaseInput(const std::string& password, const std::string& run, const std::string& offset,
                 const std::string& hole, const Bytes& zip) {
     Bytes input(RUN_HEADER_SIZE, 0);
+    std::istringstream words(run);
+    std::string answers = "-";
+    words >> answers;
+    for (std::string word; words >> word;) {
+        if (word == "old") input[0] |= RUN_OLD_FILES;
+        else if (word == "overwrite") input[0] |= RUN_OVERWRITE | RUN_DESTINATION_EXISTS;
+        else if (word.compare(0, 5, "stop=") == 0) input[2] = (uint8_t)atoi(word.c_str() + 5);
+        else if (word.compare(0, 5, "full=") == 0) input[19] = (uint8_t)atoi(word.c_str() + 5);
+        else fprintf(stderr, "extraction_replay: unknown word %s in the answers column\n", word.c_str());
+    }
     unsigned long archiveOffset = offset == "-" ? 0 : strtoul(offset.c_str(), nullptr, 0);
     for (int k = 0; k < 4; k++) input[8 + k] = (uint8_t)(archiveOffset >> (8 * k));
     if (hole != "-") {
@@ -112,10 +125,21 @@ Bytes CaseInput(const std::string& password, const std::string& answers, const s
     return input;
 }
 
-// "extracted N", "cancelled", "refused MSG_NAME", "refused MSG_READ_ERROR <code>" or "refused *"
-// (with any message).
+// "extracted N", "cancelled", "stopped", "refused MSG_NAME", "refused MSG_READ_ERROR <code>" or
+// "refused *" (with any message); any of them may end in "left=N": the run's own files still there.
 bool Matches(const std::string& expected, const RunOutcome& outcome, std::string* why) {
-    std::istringstream words(expected);
+    std::string plain = expected;
+    size_t leftAt = plain.find(" left=");
+    if (leftAt != std::string::npos) {
+        size_t left = (size_t)atoi(plain.c_str() + leftAt + 6);
+        plain.erase(leftAt);
+        if (left != outcome.filesLeft) {
+            *why = std::string("ended ") + ResultName(outcome.result) + " leaving " + std::to_string(outcome.filesLeft) +
+                   " of its files" + (outcome.errorText.empty() ? "" : ": " + outcome.errorText);
+            return false;
+        }
+    }
+    std::istringstream words(plain);
     std::string kind, detail, code;
     words >> kind >> detail >> code;
     if (kind != ResultName(outcome.result)) {

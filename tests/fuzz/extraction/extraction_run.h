@@ -14,7 +14,9 @@
 //   16..17 single file: where that stretch starts (clamped to the file's size)
 //   12..17 spanned set: the sizes of disks 1, 2 and 3 (16 bits each); disk 4 holds the rest
 //   18     spanned set: the user's 4 disk choices of 2 bits (standin::DiskChoice)
-//   19     0
+//   19     the room on drive C: for what the run writes, in KiB (0: no limit): the drive fills up
+// Option bit 5: single file: the destination holds, before the run, an older file under the name
+//   of every file entry that the reference walk finds (what a replacement must not lose).
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
@@ -29,6 +31,7 @@ enum : uint8_t {
     RUN_DESTINATION_EXISTS = 0x04,
     RUN_SPANNED = 0x08,
     RUN_SPAN_EXE = 0x10,
+    RUN_OLD_FILES = 0x20,
 };
 
 // What a run came to, for the replay program's expectations.
@@ -36,7 +39,8 @@ struct RunOutcome {
     bool ran = false;              // false when the input is shorter than the header
     int result = -1;               // RunResult
     std::string errorText;         // the text of the last error box, if any
-    size_t filesCreated = 0;
+    size_t filesCreated = 0;       // by the run (files there before it not counted)
+    size_t filesLeft = 0;          // of those, still there after it
     std::string knownFinding;      // the first known finding of the run, if any
 };
 

@@ -227,7 +227,7 @@ def crafted_cases():
         "local header whose name length (200) runs past the end of the file")
     add("extra_past_end",
         local_header("x.txt", 5, 5, crc(b"hello"), method=0, extra_length=0xFFFF) + b"hello",
-        "refused MSG_READ_ERROR <2>",
+        "refused MSG_READ_ERROR <1>",
         "local header whose extra length (65535) runs past the end of the file")
     one = build_zip([Entry("one.txt", first)])
     cd = one.find(b"PK\x01\x02")
@@ -268,8 +268,9 @@ def crafted_cases():
         "the central header names another file than the local header (local.txt is written)")
     add("local_csize_short",
         build_zip([Entry("short.bin", second, method=0, csize=len(second) - 100, central_csize=len(second))]),
-        "refused MSG_BAD_CRC",
-        "stored entry whose local compressed size is 100 bytes short of the data and of the central header's")
+        "refused MSG_BAD_CRC left=0",
+        "stored entry whose local compressed size is 100 bytes short of the data and of the central header's "
+        "(the file, 100 bytes short of its declared size, is removed)")
     add("stored_past_declared",
         build_zip([Entry("long.bin", second, method=0, usize=800)]),
         "refused *",
@@ -350,10 +351,9 @@ def crafted_cases():
     inside_bytes = local_header(inside.name, inside.csize, inside.usize, inside.crc, 0) + inside.payload
     add("folder_with_data",
         build_zip([Entry("d/", b"", method=0, payload=inside_bytes, usize=5, crc32=0)]),
-        "extracted 0",
+        "refused MSG_DAMAGED",
         "a folder entry d/ whose %d bytes of data (uncompressed size 5) hold a whole local entry "
-        "inside.txt: the archive holds the folder only" % len(inside_bytes),
-        known="folder-data")
+        "inside.txt: the archive holds the folder only" % len(inside_bytes))
 
     # Forward skips of 2 GiB and more (the file holds a stretch of zeros: a sparse file).
     folder_big = Entry("big/", b"", method=0, csize=0x80000010, usize=0)
@@ -425,9 +425,63 @@ def crafted_cases():
         "an entry name with a NUL byte inside")
     add("method_bzip2",
         build_zip([Entry("packed.txt", first, method=12, payload=b"BZh91AY&SY")]),
-        "refused MSG_UNSUPPORTED_METHOD",
-        "an entry with method 12")
+        "refused MSG_UNSUPPORTED_METHOD left=0",
+        "an entry with method 12: its empty file is removed")
+
+    # Nothing lost when an entry fails: no file under its name, no temporary file, and an older
+    # file of its name as it was.
+    big = text(300000, 11)
+    two_big = build_zip([Entry("first.txt", first), Entry("big.txt", big)])
+    add("full_drive", two_big, "refused MSG_WRITE_ERROR left=1",
+        "a 300000-byte entry after a small one on a drive with room for 64 KiB: the small one stays, "
+        "nothing of the big one", answers="- full=64")
+    add("full_drive_old", two_big, "refused MSG_WRITE_ERROR left=1",
+        "the same over older files of both names: first.txt is replaced, the old big.txt stays",
+        answers="- old full=64")
+    add("stop_in_large_file", two_big, "stopped left=1",
+        "the user stops the run in the middle of big.txt", answers="- stop=40")
+    add("stop_in_large_file_old", two_big, "stopped left=1",
+        "the same over older files of both names, with the overwrite option: the old big.txt stays",
+        answers="- old overwrite stop=40")
+    half = zlib.compressobj(9, zlib.DEFLATED, -15)
+    damaged = half.compress(big[:150000]) + half.flush(zlib.Z_FULL_FLUSH) + b"\x07"
+    add("damaged_half_way", build_zip([Entry("first.txt", first), Entry("big.txt", big, payload=damaged)]),
+        "refused * left=1",
+        "big.txt's stream turns into a block of the invalid type 3 half-way through its data",
+        answers="- old")
+    add("bad_crc_kept", build_zip([Entry("one.txt", second, method=0, crc32=crc(second) ^ 0xFF)]),
+        "refused MSG_BAD_CRC left=1",
+        "a stored entry whose data is complete but whose CRC differs: the file stays")
+    sealed = zipcrypto(second, b"secret", crc(second) >> 24)
+    add("encrypted_bad_crc",
+        build_zip([Entry("secret.txt", second, method=0, payload=sealed, flags=1, crc32=crc(second) ^ 0xFF)]),
+        "refused MSG_BAD_CRC left=0",
+        "an encrypted entry whose check byte passes and whose CRC differs (as for a wrong password "
+        "that passes the check byte): its output is garbage and is removed, the old file stays",
+        password="secret", answers="- old")
     return cases
+
+
+def zipcrypto(data, password, check_byte):
+    """Traditional ZIP encryption of data behind a 12-byte header ending in check_byte."""
+    keys = [0x12345678, 0x23456789, 0x34567890]
+
+    def crc_step(value, byte):
+        return zlib.crc32(bytes([byte]), value ^ 0xFFFFFFFF) ^ 0xFFFFFFFF
+
+    def update(byte):
+        keys[0] = crc_step(keys[0], byte)
+        keys[1] = ((keys[1] + (keys[0] & 0xFF)) * 134775813 + 1) & 0xFFFFFFFF
+        keys[2] = crc_step(keys[2], keys[1] >> 24)
+
+    for byte in password:
+        update(byte)
+    out = bytearray()
+    for byte in noise(11, 5) + bytes([check_byte]) + data:
+        t = (keys[2] | 2) & 0xFFFF
+        out.append(byte ^ (((t * (t ^ 1)) >> 8) & 0xFF))
+        update(byte)
+    return bytes(out)
 
 
 # ---- Tool archives ----------------------------------------------------------------------------
@@ -495,11 +549,11 @@ def tool_archives(work):
 
 # ---- Run headers ------------------------------------------------------------------------------
 
-RUN_PASSWORD, RUN_OVERWRITE, RUN_DESTINATION_EXISTS, RUN_SPANNED, RUN_SPAN_EXE = 1, 2, 4, 8, 16
+RUN_PASSWORD, RUN_OVERWRITE, RUN_DESTINATION_EXISTS, RUN_SPANNED, RUN_SPAN_EXE, RUN_OLD_FILES = 1, 2, 4, 8, 16, 32
 
 
 def run_header(options=0, password=b"", stop=0, start_disk=0, answers=0, offset=0, hole_size=0, hole_at=0,
-               disks=(0, 0, 0), disk_choices=0):
+               disks=(0, 0, 0), disk_choices=0, room_kib=0):
     if password:
         options |= RUN_PASSWORD
     header = struct.pack("<BBBBII", options, len(password), stop, start_disk, answers, offset)
@@ -507,9 +561,30 @@ def run_header(options=0, password=b"", stop=0, start_disk=0, answers=0, offset=
         header += struct.pack("<HHH", *disks)
     else:
         header += struct.pack("<IH", hole_size, hole_at)
-    header += struct.pack("<BB", disk_choices, 0)
+    header += struct.pack("<BB", disk_choices, room_kib)
     assert len(header) == 20
     return header + password
+
+
+def parse_run(answers):
+    """The answers column: the letters (or "-"), then words for the run: "old" (older files of
+    the entries' names in the destination), "overwrite", "stop=N", "full=KIB".
+    Returns (letters, options, stop, full)."""
+    words = answers.split()
+    letters = words[0] if words and words[0] != "-" else ""
+    options, stop, full = 0, 0, 0
+    for word in words[1:]:
+        if word == "old":
+            options |= RUN_OLD_FILES
+        elif word == "overwrite":
+            options |= RUN_OVERWRITE | RUN_DESTINATION_EXISTS
+        elif word.startswith("stop="):
+            stop = int(word[5:])
+        elif word.startswith("full="):
+            full = int(word[5:])
+        else:
+            raise ValueError("unknown word in the answers column: " + word)
+    return letters, options, stop, full
 
 
 def pack_answers(letters):
@@ -633,12 +708,18 @@ password, answers, archive offset, hole, expected, known finding, what it is); `
 Running a case: open `CASE.zip` as the archive with archive offset 0 unless the Run column gives
 one (a bare ZIP: the building tool refuses or rebuilds damaged archives), destination folder missing, overwrite questions
 answered as the Run column says (`Y`, `N`, `C` in order; Yes after that), the password when one
-is given. A hole of N zero bytes at offset P means the file is `CASE.zip` with N zero bytes
+is given. Words after the answers set up the run: `old` (the destination holds an older file,
+`old NAME` and a newline, under the name of every file entry), `overwrite` (the overwrite option
+is on), `stop=N` (the user stops the run at the N-th chance to stop: one per 2 KiB block
+written), `full=K` (the destination's drive has room for K KiB). A hole of N zero bytes at offset P means the file is `CASE.zip` with N zero bytes
 inserted before byte P (make it a sparse file).
 
-Expected: `extracted N` (success, N files created), `cancelled`, `refused MSG_X` (the run fails
-with that catalogue message; for read errors the code follows, `<2>`), `refused *` (the run
-fails with an error box; which message is for the stub to choose). A case with an open finding
+Expected: `extracted N` (success, N files created), `cancelled`, `stopped` (the user's stop),
+`refused MSG_X` (the run fails with that catalogue message; for read errors the code follows,
+`<2>`), `refused *` (the run fails with an error box; which message is for the stub to choose);
+`left=N` after it: the run leaves N files of its own (an older file it did not replace is not
+counted). Whatever the case, every file the run leaves is whole and stamped, no temporary file
+stays, and every older file is still there. A case with an open finding
 does not end as expected yet: the finding names the fuzz target's check that shows the fault.
 
 """
@@ -664,9 +745,10 @@ def main():
             data = data[:1 << 16]   # the bomb: its first 64 KiB still inflate to 64 MiB
         at, size = parse_hole(hole)
         pw = password.encode() if password != "-" else b""
-        seeds.append(("crafted_" + name, run_header(password=pw, answers=pack_answers(answers if answers != "-" else ""),
+        letters, options, stop, full = parse_run(answers)
+        seeds.append(("crafted_" + name, run_header(options, password=pw, answers=pack_answers(letters), stop=stop,
                                                     offset=int(offset, 0) if offset != "-" else 0,
-                                                    hole_size=size, hole_at=at) + data))
+                                                    hole_size=size, hole_at=at, room_kib=full) + data))
     with tempfile.TemporaryDirectory() as work:
         archives = tool_archives(work)
         for name, data, password in archives:

@@ -122,4 +122,59 @@ TEST(CheckMode, JoinedZipAndFilesThatAreNotSelfExtractors) {
     }
 }
 
+// A spanned set is checked from the disk folders mksfx wrote, named by disk 1's file: every
+// entry decoded across the disks. Damage on the last disk fails the entry it hits (or the walk),
+// a disk without its file is named, and a file outside disk1 is refused with the reason.
+TEST(CheckMode, SpannedSetFromItsDiskFolders) {
+    for (bool exe : {false, true}) {
+        SCOPED_TRACE(exe ? "--span-exe" : "setup.ZIP files");
+        ScratchDir dir;
+        writeFile(dir / "stub.exe", makeFakeStub());
+        makeFixtureTree(dir / "tree");
+        writeFile(dir / "tree/data/more.bin", noise(150000, 9));
+        CommandResult made = runMksfx(std::string("tree --stub stub.exe -o setup.exe --quiet --span 40k --disks set") +
+                                          (exe ? " --span-exe" : ""), dir.path());
+        ASSERT_EQ(made.status, 0) << made.err;
+        int disks = 0;
+        while (fileExists(dir / ("set/disk" + std::to_string(disks + 1) + "/label"))) disks++;
+        ASSERT_GE(disks, 4);
+        const std::string last = "set/disk" + std::to_string(disks) + (exe ? "/setup.EXE" : "/setup.ZIP");
+
+        CommandResult r = runMksfx("--check set/disk1/setup.EXE", dir.path());
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_NE(r.out.find("disks: " + std::to_string(disks) + "\n"), std::string::npos) << r.out;
+        // The same entries as the tree made into one file.
+        ASSERT_EQ(runMksfx("tree --stub stub.exe -o one.exe --quiet", dir.path()).status, 0);
+        std::string single = runMksfx("--check one.exe", dir.path()).out;
+        size_t count = single.find("entries: ");
+        ASSERT_NE(count, std::string::npos) << single;
+        EXPECT_NE(r.out.find(single.substr(count, single.find('\n', count) - count + 1)), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("'tree/data/more.bin'\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("result: every check holds"), std::string::npos) << r.out;
+        EXPECT_EQ(r.err, "");
+
+        // The data of noise.bin and more.bin (noise, stored) fills the middle disks: a byte flipped
+        // there fails the entry it hits.
+        Bytes middle = readFile(dir / ("set/disk" + std::to_string(disks / 2 + 1) + (exe ? "/setup.EXE" : "/setup.ZIP")));
+        Bytes damaged = middle;
+        damaged[damaged.size() / 2] ^= 0x01;
+        writeFile(dir / ("set/disk" + std::to_string(disks / 2 + 1) + (exe ? "/setup.EXE" : "/setup.ZIP")), damaged);
+        CommandResult bad = runMksfx("--check set/disk1/setup.EXE", dir.path());
+        EXPECT_EQ(bad.status, 1) << bad.out;
+        EXPECT_EQ(bad.err.rfind("mksfx: set/disk1/setup.EXE: 'tree/data/", 0), 0u) << bad.err;
+        writeFile(dir / ("set/disk" + std::to_string(disks / 2 + 1) + (exe ? "/setup.EXE" : "/setup.ZIP")), middle);
+
+        std::remove((dir / last).c_str());
+        CommandResult missing = runMksfx("--check set/disk1/setup.EXE", dir.path());
+        EXPECT_EQ(missing.status, 1);
+        EXPECT_EQ(missing.err, "mksfx: set/disk1/setup.EXE: spanned set: disk " + std::to_string(disks) + " has no " +
+                                   (exe ? "setup.EXE" : "setup.ZIP") + "\n");
+
+        ASSERT_EQ(run("cp set/disk1/setup.EXE elsewhere.exe", dir.path()).status, 0);
+        CommandResult outside = runMksfx("--check elsewhere.exe", dir.path());
+        EXPECT_EQ(outside.status, 1);
+        EXPECT_NE(outside.err.find("this file does not lie in disk1"), std::string::npos) << outside.err;
+    }
+}
+
 }  // namespace

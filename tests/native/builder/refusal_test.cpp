@@ -78,6 +78,11 @@ const Refusal kRefusals[] = {
     {"name_with_stream", "python3", ZIPFILE_ENTRY("'a.txt:hidden'", "b'x'"), "", "in.zip", "refuses names with ':'"},
     {"name_of_a_network_path", "python3", ZIPFILE_ENTRY("'//server/share/x'", "b'x'"), "", "in.zip", "root or a network path"},
     {"name_of_a_device", "python3", ZIPFILE_ENTRY("'docs/nul.txt'", "b'x'"), "", "in.zip", "'docs/nul.txt': the self-extractor refuses"},
+    // A name stored in a code page (no UTF-8 mark) with Windows-1252's superscript one: COM¹.
+    {"name_of_a_code_page_device", "python3",
+     ZIPFILE_ENTRY("'COMx.txt'", "b'x'") " && python3 -c \"d = open('in.zip', 'rb').read(); "
+     "open('in.zip', 'wb').write(d.replace(b'COMx', b'COM\\xb9'))\"",
+     "", "in.zip", "a device name"},
     {"name_with_control_byte", "python3", ZIPFILE_ENTRY("'a\\x01b.txt'", "b'x'"), "", "in.zip", "'a?b.txt': the self-extractor refuses names with control characters"},
     {"name_windows_cannot_create", "python3", ZIPFILE_ENTRY("'what?.txt'", "b'x'"), "", "in.zip", "Windows does not allow '?'"},
     {"empty_name", "python3", ZIPFILE_ENTRY("''", "b'x'"), "", "in.zip", "an entry has an empty name"},

@@ -103,6 +103,32 @@ TEST_P(SafeEntryName, Decides) {
 
 INSTANTIATE_TEST_SUITE_P(Names, SafeEntryName, testing::ValuesIn(NameCases));
 
+// A stored name spells the superscript digits 1-3 in the system's code page, which Windows reads
+// as digits in COM1-COM3 and LPT1-LPT3: Windows-1252's bytes until the stub sets its system's.
+// Elsewhere, and where the code page spells something else with those bytes, they are ordinary.
+TEST(SafeEntryName, SuperscriptDigitsOfTheCodePage) {
+    struct Case {
+        const char* name;
+        bool safe;
+    };
+    auto decide = [](const Case& c) { return IsSafeEntryName(ExactText(c.name).get()); };
+    const Case windows1252[] = {
+        {"COM\xB9", false}, {"lpt\xB2.txt", false}, {"sub/Com\xB3 .log", false}, {"LPT\xB3/x.txt", false},
+        {"COM\xB9\xB9", true}, {"x\xB9.txt", true}, {"COM\xBC", true}, {"COM\xB4", true}, {"CO\xB9", true},
+    };
+    for (const Case& c : windows1252) EXPECT_EQ(c.safe, decide(c)) << "1252: " << c.name;
+
+    // A code page without them (932: 0xB9 is a katakana letter).
+    SetCodePageSuperscripts(0, 0, 0);
+    for (const char* name : {"COM\xB9", "lpt\xB2.txt", "Com\xB3"}) EXPECT_TRUE(decide({name, true})) << "932: " << name;
+    // One that spells only superscript two, with another byte (0xFD, as the OEM page 437 does).
+    SetCodePageSuperscripts(0, 0xFD, 0);
+    EXPECT_FALSE(decide({"COM\xFD", false}));
+    EXPECT_TRUE(decide({"COM\xB2", true}));
+    EXPECT_TRUE(decide({"COM\xB9", true}));
+    SetCodePageSuperscripts(0xB9, 0xB2, 0xB3);
+}
+
 // The rule on UTF-16 text, from a heap block of exactly its length and NUL.
 bool IsSafeWide(const std::u16string& name) {
     std::unique_ptr<uint16_t[]> exact(new uint16_t[name.size() + 1]);

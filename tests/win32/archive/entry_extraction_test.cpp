@@ -51,10 +51,10 @@ TEST_F(EntryExtraction, ClampsDosTimes) {
     EXPECT_EQ(DosStamp(2004, 4, 30, 12, 0, 0), DosStampOf(Out("apr31.txt")));
 }
 
-TEST_F(EntryExtraction, UnsupportedMethodLeavesTheEmptyFile) {
+TEST_F(EntryExtraction, UnsupportedMethodLeavesNoFile) {
     EXPECT_EQ(2, Extract("bzip2.zip", {ErrorBox("Unsupported compression method")}));
-    EXPECT_TRUE(FileExists(Out("packed.txt")));
-    EXPECT_EQ("", ReadFileBytes(Out("packed.txt")));
+    EXPECT_FALSE(FileExists(Out("packed.txt")));
+    EXPECT_EQ("", ListFolder(destination_));
 }
 
 TEST_F(EntryExtraction, BadCrcIsReportedAndTheFileStays) {
@@ -67,10 +67,11 @@ TEST_F(EntryExtraction, BadCrcIsReportedAndTheFileStays) {
 }
 
 // A deflated entry whose data ends before its stream does: the decoder stops at the end of the
-// input and the CRC comparison reports the damage.
+// input and the CRC comparison reports the damage; the incomplete file is removed.
 TEST_F(EntryExtraction, TruncatedDeflateStreamStopsAndIsReported) {
     EXPECT_EQ(2, Extract("short_deflate.zip", {{"ZIP damaged: file " + Out("one.txt") + ": Bad CRC ", IDOK, true}}));
-    EXPECT_LT(ReadFileBytes(Out("one.txt")).size(), 5000u);
+    EXPECT_FALSE(FileExists(Out("one.txt")));
+    EXPECT_EQ("", ListFolder(destination_));
 }
 
 // make_fixtures.py's text(n, seed): the content of the fixtures' text entries.
@@ -82,35 +83,28 @@ std::string FixtureText(size_t n, int seed) {
 }
 
 // A local header that declares less than its entry's data yields is believed only that far: the
-// entry stops as damaged (message 39) before a byte beyond the declared size reaches the disk;
-// what was written before that stays, like any entry that fails. The sound entry before it is
+// entry stops as damaged (message 39) before a byte beyond the declared size reaches the disk,
+// and its file is removed, like that of any entry that fails. The sound entry before it is
 // whole. The stored case is one byte over, in the entry's last partial block.
 TEST_F(EntryExtraction, OutputBeyondTheDeclaredSizeIsDamage) {
-    struct LyingCase {
-        const char* archive;
-        size_t declared, trueSize;
-        int seed;
-    };
-    const LyingCase cases[] = {{"lying_deflated.zip", 3000, 20000, 7}, {"lying_stored.zip", 4999, 5000, 9}};
-    for (const LyingCase& c : cases) {
-        SCOPED_TRACE(c.archive);
+    for (const char* archive : {"lying_deflated.zip", "lying_stored.zip"}) {
+        SCOPED_TRACE(archive);
         RemoveFolderTree(destination_);
-        EXPECT_EQ(2, Extract(c.archive, {ErrorBox(kDamaged)}));
+        EXPECT_EQ(2, Extract(archive, {ErrorBox(kDamaged)}));
         EXPECT_EQ(FixtureText(700, 0), ReadFileBytes(Out("good.txt")));
-        ASSERT_TRUE(FileExists(Out("lying.txt")));
-        std::string written = ReadFileBytes(Out("lying.txt"));
-        EXPECT_LE(written.size(), c.declared);
-        EXPECT_EQ(FixtureText(c.trueSize, c.seed).substr(0, written.size()), written);
+        EXPECT_FALSE(FileExists(Out("lying.txt")));
+        EXPECT_EQ("good.txt", ListFolder(destination_));
         EXPECT_EQ(1u, FilesDone);
     }
 }
 
-// An entry cut by a read error keeps on disk what arrived before the error: the three full
-// blocks of cut_stored.zip's 7000 bytes.
-TEST_F(EntryExtraction, ReadErrorInsideAnEntryKeepsWhatArrived) {
+// An entry cut by a read error (cut_stored.zip: 7000 of its 10000 bytes, three full blocks
+// written) leaves nothing under its name.
+TEST_F(EntryExtraction, ReadErrorInsideAnEntryLeavesNoFile) {
     OpenArchiveFile(FixturePath("cut_stored.zip"));   // SelfPath names the file in the message
     EXPECT_EQ(2, Extract("cut_stored.zip", {ErrorBox(ReadErrorText(2))}));
-    EXPECT_EQ(FixtureText(3 * 2048, 2), ReadFileBytes(Out("stored.txt")));
+    EXPECT_FALSE(FileExists(Out("stored.txt")));
+    EXPECT_EQ("", ListFolder(destination_));
     EXPECT_EQ(0u, FilesDone);
 }
 
@@ -136,16 +130,6 @@ TEST_F(EntryExtraction, FileThatCannotBeCreatedIsMessage28) {
     ASSERT_TRUE(CreateDirectoryA(Out("one.txt").c_str(), nullptr));
     EXPECT_EQ(2, Extract("one.exe", {ErrorBox("Can't create output file: " + Out("one.txt"))}, "", true));
     EXPECT_EQ(0u, FilesDone);
-}
-
-// The destination holds one.txt as a link to /dev/full (made by the fixture step): every write
-// fails with "disk full".
-TEST_F(EntryExtraction, FailedWriteIsMessage35) {
-    std::string fullDisk = FixturePath("full_disk");
-    ASSERT_TRUE(OpenArchiveFile(FixturePath("one.exe")));
-    PrepareRun(fullDisk, true, "");
-    EXPECT_EQ(2, RunWithBoxes({ErrorBox("Error writing to " + JoinPath(fullDisk, "one.txt") +
-                                        ".  Possible cause: disk full.")}));
 }
 
 class Overwrite : public ExtractionTest {
@@ -181,6 +165,8 @@ TEST_F(Overwrite, WithoutPromptReplacesWithoutAQuestion) {
     EXPECT_EQ(0, Extract("two.exe", {}, "", true));
     EXPECT_EQ(700u, ReadFileBytes(Out("first.txt")).size());
     EXPECT_EQ(900u, ReadFileBytes(Out("second.txt")).size());
+    EXPECT_EQ(kStamp, DosStampOf(Out("second.txt")));
+    EXPECT_EQ("first.txt second.txt", ListFolder(destination_)) << "no temporary file stays";
 }
 
 }  // namespace

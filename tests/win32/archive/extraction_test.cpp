@@ -3,16 +3,12 @@
 #include "archive/record_walker.h"
 #include "base/shared_state.h"
 
-namespace {
-
 // Wine sees the Unix file system as drive Z:.
 std::string WindowsPathOfUnix(const std::string& unixPath) {
     std::string path = "Z:";
     for (char c : unixPath) path += c == '/' ? '\\' : c;
     return path;
 }
-
-}  // namespace
 
 const char kInvalidHeader[] = "Invalid ZIP header.  Possible cause: file transfer error.";
 const char kDamaged[] =

@@ -14,6 +14,8 @@
 
 // Windows path of a fixture archive.
 std::string FixturePath(const std::string& name);
+// Windows path of a Unix path (drive Z:).
+std::string WindowsPathOfUnix(const std::string& unixPath);
 
 // The exact texts of the boxes of a run.
 std::string ReadErrorText(int code);   // message 36 for SelfPath with " <code>"

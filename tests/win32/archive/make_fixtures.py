@@ -120,6 +120,8 @@ save("central201.zip", bytes(central))               # first of the end record's
 
 write_zip("name_empty.zip", [("", b"data", S, STAMP)])
 write_zip("bzip2.zip", [("packed.txt", text(1000), zipfile.ZIP_BZIP2, STAMP)])
+# A small entry, then one of 300000 bytes: more than the small drive (256 KiB) takes.
+write_zip("big.zip", [("first.txt", text(700), D, STAMP), ("big.txt", text(300000, 11), D, STAMP)])
 
 # A wrong CRC in the local header (the central one stays right).
 bad = bytearray(open(os.path.join(OUT, "one.zip"), "rb").read())
@@ -177,6 +179,15 @@ def local_header(name, data, size=None, extra=b""):
 def end_record(entries, directory_size=0, directory_offset=0):
     return struct.pack("<4s4H2IH", b"PK\x05\x06", 0, 0, entries, entries, directory_size, directory_offset, 0)
 
+
+# big.zip whose big.txt stream turns, half-way through its data, into a block of the invalid type
+# 3 (the byte 0x07: last block, type 3): the decoder stops there. Nothing after it is read.
+half = zlib.compressobj(9, zlib.DEFLATED, -15)
+damaged = half.compress(text(150000, 11)) + half.flush(zlib.Z_FULL_FLUSH) + b"\x07"
+big_data = text(300000, 11)
+save("damaged_half.zip", local_header(b"first.txt", text(700)) +
+     struct.pack("<4s5H3I2H", b"PK\x03\x04", 20, 0, 8, 0x5000, 0x52CF, zlib.crc32(big_data), len(damaged),
+                 len(big_data), len(b"big.txt"), 0) + b"big.txt" + damaged + end_record(2))
 
 again = local_header(b"again.txt", b"found again")
 folder = bytearray(local_header(b"dir/", b"", extra=b"xxxP"))
@@ -325,7 +336,7 @@ for number, quoted in enumerate(rows):
     name_bytes = codecs.escape_decode(quoted.encode("ascii"))[0]
     hand_zip("hostile_%02d.zip" % number, [(name_bytes, 0x800, b"", b"escaped")])
 
-SELF_EXTRACTORS = ["basic", "only_end", "one", "two", "name200", "dates", "odd_but_safe", "long_path",
+SELF_EXTRACTORS = ["basic", "only_end", "one", "two", "big", "name200", "dates", "odd_but_safe", "long_path",
                    "zip_e", "zip_e_stored", "7z_crypt", "zip_e_latin", "utf8_names", "latin_names", "long_wide",
                    "dbcs_names", "code_page_names"]
 for name in SELF_EXTRACTORS:
@@ -345,8 +356,3 @@ for name, entry in UNSAFE.items():
     assert data.count(placeholder.encode(), archive) == 2, name
     save(name + ".exe", data[:archive] + data[archive:].replace(placeholder.encode(), entry.encode()))
 
-# A destination whose one.txt is a link to /dev/full: every write to it fails with "disk full".
-full_disk = os.path.join(OUT, "full_disk")
-os.makedirs(full_disk, exist_ok=True)
-if not os.path.lexists(os.path.join(full_disk, "one.txt")):
-    os.symlink("/dev/full", os.path.join(full_disk, "one.txt"))

@@ -42,13 +42,13 @@ TEST_F(RunHooks, ReportEveryBlock) {
 }
 
 // one.exe holds one.txt of 5000 bytes: a stop wanted after the first block ends the run as a
-// failure, with the file as far as written, unstamped and not counted.
+// failure, the unfinished file removed and not counted.
 TEST_F(RunHooks, StopRequestedEndsTheRunAfterTheBlock) {
     runhooks::StopAfter = 1;
     EXPECT_EQ(RUN_STOPPED, Extract("one.exe"));
     EXPECT_EQ(1, runhooks::Seen.stopQuestions);
-    EXPECT_EQ(2048u, ReadFileBytes(Out("one.txt")).size());
-    EXPECT_NE(DosStamp(2021, 6, 15, 10, 20, 30), DosStampOf(Out("one.txt")));
+    EXPECT_FALSE(FileExists(Out("one.txt")));
+    EXPECT_EQ("", ListFolder(destination_));
     EXPECT_EQ(0u, FilesDone);
 }
 

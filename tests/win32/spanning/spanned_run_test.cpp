@@ -236,13 +236,13 @@ TEST_F(SpannedRun, IgnoreTakesTheDiskAsTheWantedOne) {
 }
 
 // Abort at the bad-label question and Cancel at the disk request stop the run (RUN_STOPPED) with no further box;
-// what was extracted before stays.
+// what was extracted before stays, the entry cut by the missing disk leaves nothing.
 TEST_F(SpannedRun, AbortAtBadLabelEndsTheRun) {
     UseSet("cuts-zip");
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(RUN_STOPPED, Run({{InsertDiskText(2), Relabelled(2, "BACKUP 002"), IDOK}, {BadLabelText(2), "", IDABORT}}));
-    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((destination_ + "\\big.txt").c_str()))
-        << "the entry cut by the end of disk 1 was begun";
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((destination_ + "\\big.txt").c_str()))
+        << "the entry cut by the end of disk 1 was begun and is removed";
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((destination_ + "\\random.bin").c_str()));
 }
 

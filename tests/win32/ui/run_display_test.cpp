@@ -107,6 +107,7 @@ protected:
 const char kAbortQuestion[] = "Abort unzip operation?";
 
 // one.txt is 5000 bytes: the poll after the first written block finds the queued key press.
+// The unfinished file is removed.
 TEST_F(DialogRun, YesToTheAbortQuestionEndsTheRunAfterTheBlock) {
     Prepare("one.exe");
     PostMessageA(dialog_, WM_KEYDOWN, VK_ESCAPE, 0);
@@ -114,8 +115,7 @@ TEST_F(DialogRun, YesToTheAbortQuestionEndsTheRunAfterTheBlock) {
     ASSERT_EQ(1u, seen_.size());
     EXPECT_EQ("question", seen_[0].icon);
     EXPECT_EQ(2u, seen_[0].buttons.size());
-    EXPECT_EQ(2048u, ReadFileBytes(Out("one.txt")).size());   // as far as written
-    EXPECT_NE(DosStamp(2021, 6, 15, 10, 20, 30), DosStampOf(Out("one.txt")));   // never stamped
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(Out("one.txt").c_str()));
     EXPECT_EQ(0u, FilesDone);
 }
 

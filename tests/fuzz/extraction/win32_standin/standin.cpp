@@ -53,6 +53,7 @@ size_t NextDiskChoice;
 int DriveA;                            // index into TheWorld.disks, -1 when empty
 DWORD Ticks;
 HCURSOR CurrentCursor;
+uint64_t SpaceUsed;
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c; }
 bool IsSeparatorChar(char c) { return c == '\\' || c == '/'; }
@@ -133,6 +134,14 @@ void CheckCreation(const char* what, const std::string& path, bool folder) {
 bool NameRefused(const std::string& path) {
     for (const std::string& component : Components(path))
         if (HasRefusedCharacter(component)) return true;
+    return false;
+}
+
+// A file that is open cannot be removed or renamed, as on Windows (the stub opens its files
+// without FILE_SHARE_DELETE).
+bool FileIsOpen(size_t index) {
+    for (const auto& handle : Handles)
+        if (handle.second.image == nullptr && handle.second.file == index) return true;
     return false;
 }
 
@@ -393,7 +402,32 @@ void Reset(const World& world) {
         Names[archiveKey] = node;
     }
     Names["c:\\"] = Node();
-    if (world.destinationExists) AddFolders(world.destination);
+    if (world.destinationExists || !world.existingFiles.empty()) AddFolders(world.destination);
+    SpaceUsed = 0;
+    // Files that were there before the run are records of Files too, written before any event.
+    for (const auto& existing : world.existingFiles) {
+        std::string path = world.destination + "\\" + existing.first, key;
+        Canonical(path, &key);
+        CreatedFile file;
+        file.path = path;
+        file.key = key;
+        file.bytes = existing.second;
+        file.open = false;
+        file.timeSet = true;
+        Files.push_back(file);
+        Node node;
+        node.kind = NODE_CREATED;
+        node.name = LastComponent(path);
+        node.file = Files.size() - 1;
+        Names[key] = node;
+    }
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> PresentFiles() {
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> present;
+    for (const auto& name : Names)
+        if (name.second.kind == NODE_CREATED) present.emplace_back(name.first, Files[name.second.file].bytes);
+    return present;
 }
 
 int DiskInDrive() { return DriveA; }
@@ -444,6 +478,9 @@ HFILE _lcreat(LPCSTR path, int attributes) {
     if (!FolderExists(ParentKey(key))) return HFILE_ERROR;
     auto found = Names.find(key);
     if (found != Names.end() && found->second.kind != NODE_CREATED) return HFILE_ERROR;
+    if (found != Names.end()) {
+        Files[found->second.file].present = false;   // cut to 0 bytes: a new record takes its name
+    }
     CreatedFile file;
     file.path = text;
     file.key = key;
@@ -489,7 +526,13 @@ UINT _lwrite(HFILE file, LPCCH buffer, UINT count) {
     Handle* handle = FindHandle(file);
     if (handle == nullptr || !handle->writable) return (UINT)HFILE_ERROR;
     std::vector<uint8_t>& bytes = Files[handle->file].bytes;
-    if (handle->position + count > bytes.size()) bytes.resize(handle->position + count);
+    if (handle->position + count > bytes.size()) {
+        uint64_t growth = handle->position + count - bytes.size();
+        uint64_t room = TheWorld.freeSpace - std::min(SpaceUsed, TheWorld.freeSpace);
+        if (growth > room) count = (UINT)(count - (growth - room));   // the drive is full
+        SpaceUsed += std::min(growth, room);
+        if (handle->position + count > bytes.size()) bytes.resize(handle->position + count);
+    }
     if (count) memcpy(bytes.data() + handle->position, buffer, count);
     handle->position += count;
     OnFileWritten(handle->file, count);
@@ -584,6 +627,43 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* found) {
 }
 
 BOOL FindClose(HANDLE search) { return search == (HANDLE)(INT_PTR)0x5EA4C4; }
+
+DWORD GetFileAttributesA(LPCSTR path) {
+    WIN32_FIND_DATAA found;
+    std::string text = path;
+    if (text.find_first_of("*?") != std::string::npos) return INVALID_FILE_ATTRIBUTES;
+    HANDLE search = FindFirstFileA(path, &found);
+    if (search == INVALID_HANDLE_VALUE) return INVALID_FILE_ATTRIBUTES;
+    FindClose(search);
+    return found.dwFileAttributes;
+}
+
+BOOL DeleteFileA(LPCSTR path) {
+    std::string key;
+    if (!Canonical(path, &key)) return 0;
+    auto found = Names.find(key);
+    if (found == Names.end() || found->second.kind != NODE_CREATED || FileIsOpen(found->second.file)) return 0;
+    Files[found->second.file].present = false;
+    SpaceUsed -= std::min<uint64_t>(SpaceUsed, Files[found->second.file].bytes.size());
+    Names.erase(found);
+    return 1;
+}
+
+BOOL MoveFileA(LPCSTR from, LPCSTR to) {
+    std::string fromKey, toKey;
+    if (!Canonical(from, &fromKey) || !Canonical(to, &toKey)) return 0;
+    CheckCreation("file moved", to, false);
+    auto found = Names.find(fromKey);
+    if (found == Names.end() || found->second.kind != NODE_CREATED || FileIsOpen(found->second.file)) return 0;
+    if (Names.count(toKey) != 0 || !FolderExists(ParentKey(toKey)) || NameRefused(to)) return 0;
+    Node node = found->second;
+    node.name = LastComponent(to);
+    Names.erase(found);
+    Names[toKey] = node;
+    Files[node.file].path = to;
+    Files[node.file].key = toKey;
+    return 1;
+}
 
 UINT GetDriveTypeA(LPCSTR root) {
     if (root == nullptr || root[1] != ':') return DRIVE_NO_ROOT_DIR;

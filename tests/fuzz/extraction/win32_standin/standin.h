@@ -20,6 +20,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <windows.h>
@@ -66,6 +67,7 @@ struct CreatedFile {
     std::string key;         // canonical form (Canonical)
     std::vector<uint8_t> bytes;
     bool open = true;
+    bool present = true;     // false once DeleteFileA removed it (MoveFileA changes path and key)
     bool timeSet = false;
     FILETIME time = {0, 0};
 };
@@ -100,6 +102,11 @@ struct World {
     std::vector<Disk> disks;
     int diskInDrive = -1;
     std::vector<int> diskChoices;
+    // The bytes drive C: takes for the files the run writes, in all (the drive fills up: a write
+    // that does not fit writes what fits and returns that count, as a full disk does).
+    uint64_t freeSpace = UINT64_MAX;
+    // Files in the destination folder before the run (the folder then exists): name, bytes.
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> existingFiles;
 };
 void Reset(const World& world);
 
@@ -107,6 +114,9 @@ void Reset(const World& world);
 int DiskInDrive();
 // Where the file of a handle stands (0 for an unknown handle).
 uint64_t HandlePosition(HFILE file);
+// The files under the destination folder now, by canonical key, with their bytes (those of
+// World::existingFiles too, as they are now).
+std::vector<std::pair<std::string, std::vector<uint8_t>>> PresentFiles();
 // Handles open for writing, and open at all.
 int OpenWriteHandles();
 int OpenHandles();

@@ -52,6 +52,9 @@ typedef INT_PTR (*FARPROC)(void);
 #define FILE_CURRENT 1
 #define FILE_END 2
 
+#define FILE_ATTRIBUTE_READONLY 0x00000001
+#define FILE_ATTRIBUTE_HIDDEN 0x00000002
+#define FILE_ATTRIBUTE_SYSTEM 0x00000004
 #define FILE_ATTRIBUTE_DIRECTORY 0x00000010
 #define FILE_ATTRIBUTE_NORMAL 0x00000080
 #define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
@@ -141,6 +144,11 @@ DWORD GetLastError(void);
 BOOL CreateDirectoryA(LPCSTR path, void* security);
 HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* found);
 BOOL FindClose(HANDLE search);
+DWORD GetFileAttributesA(LPCSTR path);
+// A file created by the code under test is removed, or renamed within drive C: (the new name
+// must be free: MoveFileA replaces nothing).
+BOOL DeleteFileA(LPCSTR path);
+BOOL MoveFileA(LPCSTR from, LPCSTR to);
 UINT GetDriveTypeA(LPCSTR root);
 BOOL GetVolumeInformationA(LPCSTR root, LPSTR name, DWORD nameSize, DWORD* serial, DWORD* componentLength,
                            DWORD* flags, LPSTR fileSystem, DWORD fileSystemSize);
