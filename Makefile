@@ -2,12 +2,18 @@
 #   make demo   install what is missing, build, make a self-extractor from a sample folder and run it
 #   make test   install what is missing, build both trees and run every test
 #   make bench  the extraction benchmark (not part of make test: several minutes of timings)
+#   make install [PREFIX=/usr/local] [DESTDIR=...]   mksfx, its stub, manual page and README
+#   make uninstall                                  removes what make install put there
+#   make package        build/package: the .deb of mksfx and the Windows zip (reproducible)
+#   make package-check  builds them and checks them as users would use them (CI runs it)
 BUILD   := build
 NATIVE  := $(BUILD)/native
 WIN32   := $(BUILD)/win32
 JOBS    ?= $(shell nproc)
+PREFIX  ?= /usr/local
+PACKAGE := $(BUILD)/package
 
-.PHONY: all deps native win32 test test-native test-win32 demo bench clean
+.PHONY: all deps native win32 test test-native test-win32 demo bench install uninstall package package-check clean
 
 all: win32
 
@@ -43,6 +49,20 @@ demo: win32
 bench: win32
 	@scripts/install-deps.sh --bench
 	tests/win32/wine-session.sh python3 tests/bench/extraction_bench.py $(BENCH_ARGS)
+
+# cmake --install records every file it writes in install_manifest.txt; uninstall removes those
+# and the project's own folders when they are left empty.
+install: win32
+	DESTDIR="$(DESTDIR)" cmake --install $(NATIVE) --prefix "$(PREFIX)"
+
+uninstall:
+	DESTDIR="$(DESTDIR)" scripts/package/uninstall.sh $(NATIVE)/install_manifest.txt
+
+package: win32
+	scripts/package/build.sh $(PACKAGE)
+
+package-check: package
+	tests/win32/wine-session.sh scripts/package/check.sh $(PACKAGE)
 
 clean:
 	rm -rf $(BUILD)

@@ -12,7 +12,9 @@ packages=(cmake make g++ g++-mingw-w64-i686 wine wine32:i386 xvfb zlib1g-dev lib
           libbenchmark-dev libdeflate-dev clang libclang-rt-14-dev zip unzip p7zip-full imagemagick
           x11-utils binutils-mingw-w64-i686 python3
           # mksfx: zlib for mksfx.exe; signing and resource readers for its tests
-          libz-mingw-w64-dev osslsigncode openssl icoutils python3-pefile)
+          libz-mingw-w64-dev osslsigncode openssl icoutils python3-pefile
+          # the manual page's checks, and make package / package-check (dpkg-shlibdeps, lintian)
+          man-db groff-base mandoc dpkg-dev lintian)
 # Only the benchmark builds an NSIS installer; the tests (and CI) do without it.
 case "${1:-}" in
   "") ;;

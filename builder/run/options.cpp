@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include "builder/image/version_resource.h"
+#include "builder/run/stub_locator.h"
 #include "format/sfx_header.h"
 
 #ifndef MKSFX_VERSION
@@ -141,7 +142,9 @@ uint32_t flagsFor(const Options& o, bool anyEncrypted) {
 
 const char* usageLine() { return "usage: mksfx [OPTIONS] INPUT... -o OUTPUT.exe | mksfx --check FILE.exe (see mksfx --help)"; }
 
-std::string versionText() { return std::string("mksfx ") + MKSFX_VERSION + " (zlib " + ZLIB_VERSION + ")\n"; }
+std::string versionText() {
+    return std::string("mksfx ") + MKSFX_VERSION + " (zlib " + ZLIB_VERSION + ")\n" + defaultStubLine() + "\n";
+}
 
 std::string helpText() {
     return R"(Usage: mksfx [OPTIONS] INPUT... -o OUTPUT.exe
@@ -168,7 +171,8 @@ Inputs
 
 Output
   -o, --output FILE     the self-extractor to write (replaced only once it is complete)
-  --stub FILE           the stub to use (default: sfxstub.exe beside mksfx, else build/win32/sfxstub.exe)
+  --stub FILE           the stub to use (default: ../share/brovik-sfx/sfxstub.exe from the folder of
+                        mksfx, else sfxstub.exe beside it, else the win32 build tree; --version says)
   --folder TEXT         default destination folder ("." = the folder that holds the self-extractor)
   --message TEXT        start-up message; --query for Yes/No, --okcancel for OK/Cancel
   --caption TEXT        caption; --caption-title makes it the dialog title too
@@ -202,7 +206,7 @@ Output
                         whether its self-check and every entry's CRC hold (each entry is decoded);
                         encrypted entries need --password or --password-file
   -h, --help            this text
-  --version             the version of mksfx and of its zlib
+  --version             the version of mksfx and of its zlib, and the stub it uses by default
 
 Texts are stored byte for byte (the stub shows them in the system's ANSI code page) and may be
 at most: folder 260, message 513, caption 64, info 511 bytes, 1256 bytes for all five strings.

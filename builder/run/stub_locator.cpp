@@ -8,8 +8,14 @@
 #include <windows.h>
 #endif
 
-#ifndef SFX_SOURCE_ROOT
-#define SFX_SOURCE_ROOT ""
+// The folder below PREFIX/share that an installation gives the stub.
+#ifndef SFX_SHARE_FOLDER
+#define SFX_SHARE_FOLDER "brovik-sfx"
+#endif
+// The win32 build tree relative to the folder of the native mksfx ("" in the win32 tree itself,
+// where the stub lies beside mksfx.exe).
+#ifndef SFX_WIN32_TREE_FROM_PROGRAM
+#define SFX_WIN32_TREE_FROM_PROGRAM ""
 #endif
 
 namespace fs = std::filesystem;
@@ -26,18 +32,47 @@ std::string ownProgramPath() {
 #endif
 }
 
+std::vector<std::string> stubCandidates(const std::string& programPath) {
+    if (programPath.empty()) return {};
+    fs::path bin = fs::path(programPath).parent_path();
+    std::vector<std::string> places = {
+        (bin.parent_path() / "share" / SFX_SHARE_FOLDER / "sfxstub.exe").string(),
+        (bin / "sfxstub.exe").string(),
+    };
+    if (*SFX_WIN32_TREE_FROM_PROGRAM)
+        places.push_back((bin / SFX_WIN32_TREE_FROM_PROGRAM / "sfxstub.exe").lexically_normal().string());
+    return places;
+}
+
+namespace {
+
+std::string listOfPlaces(const std::vector<std::string>& places) {
+    std::string list;
+    for (size_t i = 0; i < places.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == places.size() ? " or " : ", ") + places[i];
+    return list.empty() ? "nowhere: the system does not say where mksfx lies" : list;
+}
+
+// The first candidate that is a file, or "".
+std::string firstExisting(const std::vector<std::string>& places) {
+    for (const std::string& place : places) {
+        std::error_code ec;
+        if (fs::is_regular_file(place, ec)) return place;
+    }
+    return std::string();
+}
+
+}  // namespace
+
 std::string defaultStubPath() {
-    std::string tried;
-    std::string self = ownProgramPath();
-    if (!self.empty()) {
-        fs::path beside = fs::path(self).parent_path() / "sfxstub.exe";
-        if (fs::is_regular_file(beside)) return beside.string();
-        tried = beside.string();
-    }
-    if (*SFX_SOURCE_ROOT) {
-        fs::path built = fs::path(SFX_SOURCE_ROOT) / "build" / "win32" / "sfxstub.exe";
-        if (fs::is_regular_file(built)) return built.string();
-        tried += (tried.empty() ? "" : " or ") + built.string();
-    }
-    throw BuildError("no stub found (looked for " + tried + "); build it with 'make win32' or give --stub FILE");
+    std::vector<std::string> places = stubCandidates(ownProgramPath());
+    std::string found = firstExisting(places);
+    if (!found.empty()) return found;
+    throw BuildError("no stub found (looked for " + listOfPlaces(places) + "); build it with 'make win32' or give --stub FILE");
+}
+
+std::string defaultStubLine() {
+    std::vector<std::string> places = stubCandidates(ownProgramPath());
+    std::string found = firstExisting(places);
+    return "default stub: " + (found.empty() ? "none (looked for " + listOfPlaces(places) + ")" : found);
 }
