@@ -27,6 +27,10 @@ struct Options {
     std::string iconFile;
     std::string versionInfo;  // KEY=VALUE,... as given
     bool quiet = false;
+    // The program started after a complete run (texts.run): wait for it, or unzip into a
+    // temporary folder that is removed after it (implies waiting).
+    bool runWait = false;
+    bool runTemp = false;
     // Spanned sets.
     bool span = false;
     uint64_t spanSize = 0;

@@ -8,6 +8,7 @@
 #include "builder/image/sfx_image.h"
 #include "builder/layout/span_layout.h"
 #include "builder/image/stub_branding.h"
+#include "builder/run/run_command_check.h"
 #include "builder/run/stub_locator.h"
 
 namespace fs = std::filesystem;
@@ -61,6 +62,7 @@ void buildSelfExtractor(const Options& o) {
     Bytes config = buildConfigBlock(o.texts);
     StubImage stub = loadStub(o, stubPath);
     ArchiveSource source = obtainArchive(o);
+    if (!o.texts.run.empty()) checkRunCommand(o.texts.run, source.archive);
 
     uint64_t archiveOffset = stub.head.size() + config.size();
     SingleArchive laid = layoutSingleArchive(source.archive, archiveOffset);
@@ -79,6 +81,7 @@ void buildSpannedSet(const Options& o) {
     Bytes config = buildConfigBlock(o.texts);
     StubImage stub = loadStub(o, stubPath);
     ArchiveSource source = obtainArchive(o);
+    if (!o.texts.run.empty()) checkRunCommand(o.texts.run, source.archive);
 
     HeaderValues values;
     values.endRecordOffset = 0;  // the end record lies on the last disk; the stub skips the check for sets
