@@ -10,11 +10,13 @@ bool VersionAtLeast4;
 BrowseForFolderFn ShellBrowseForFolder;
 GetMallocFn ShellGetMalloc;
 PathFromIdListFn ShellPathFromIdList;
+ShellExecuteExFn ShellExecuteProgram;
 char* MessageBuffer;
 char* Caption;
 char* InfoText;
 char* StartupMessage;
 char ConfigTextLine[CONFIG_LINE_SIZE];
+char RunCommand[RUN_COMMAND_SIZE];
 
 char DestinationFolder[PATH_BUFFER];
 bool OverwriteWithoutPrompt;
