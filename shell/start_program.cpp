@@ -21,7 +21,7 @@ namespace {
 
 enum {
     COMMAND_LINE_SIZE = 1024,   // quoted path (at most 262 + 2) + space + arguments (at most 511)
-    REASON_SIZE = 256,
+    REASON_SIZE = 512,          // the system's text with the path in it
     JOB_POLL_MS = 200,
 };
 
@@ -69,11 +69,16 @@ void WaitForJob(const JobCalls& calls, HANDLE job, bool selfInJob) {
     }
 }
 
-// The box for a program that did not start: its path and the system's text for error.
+// The box for a program that did not start: its path and the system's text for error. The
+// system's texts name the file as an insert ("%1 is not a valid Win32 application."): every
+// insert is given the path. The line end that ends the text is dropped.
 void ShowCannotStart(const char* path, DWORD error) {
     char reason[REASON_SIZE];
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, 0, error, 0, reason,
-                             REASON_SIZE, 0);
+    DWORD_PTR inserts[9];
+    for (DWORD_PTR& insert : inserts) insert = reinterpret_cast<DWORD_PTR>(path);
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ARGUMENT_ARRAY, 0, error, 0, reason,
+                             REASON_SIZE, reinterpret_cast<va_list*>(inserts));
+    while (n > 0 && (reason[n - 1] == '\r' || reason[n - 1] == '\n' || reason[n - 1] == ' ')) reason[--n] = 0;
     if (n == 0) wsprintfA(reason, "Error %lu", error);
     char text[PATH_BUFFER + REASON_SIZE + sizeof CannotStartText];
     wsprintfA(text, CannotStartText, path, reason);

@@ -214,7 +214,8 @@ def a_program_that_cannot_start_gets_a_box():
     box, = answered(run)
     text = box['text']
     assert text.startswith('Cannot start ' + winpath(os.path.join(folder, 'notes.exe')) + '\n\n'), text
-    assert len(text.split('\n\n', 1)[1].strip()) > 0, text   # the system's reason
+    reason = text.split('\n\n', 1)[1]
+    assert reason.strip() and reason == reason.strip() and '%1' not in reason, text   # the system's own words
     assert box['icon'] != 'none', box
     assert os.path.exists(os.path.join(folder, 'notes.exe'))
 
