@@ -8,6 +8,7 @@ with a chosen exit code.
 import glob
 import os
 import shutil
+import subprocess
 import sys
 import threading
 import time
@@ -112,7 +113,7 @@ def wait_covers_a_child_that_outlives_the_program():
     run = run_sfx(exe, [], args=['-auto', winpath(fresh('child out'))], leave=[MAIN_DIALOG])
     assert run.status == 0 and run.exit_code == 4, run
     lines = read_log(log)
-    assert lines[-2:] == ['parent ends', 'late child ends'], lines
+    assert lines[-2:] == ['parent ends', 'late child ends while its starter runs'], lines
 
 
 def temp_folder_is_removed_and_nothing_outside():
@@ -127,7 +128,7 @@ def temp_folder_is_removed_and_nothing_outside():
     run = run_sfx(exe, [], args=['-auto'], leave=[MAIN_DIALOG])
     assert run.status == 0 and run.exit_code == 3, run
     lines = read_log(log)
-    assert lines[-1] == 'late child ends', lines
+    assert lines[-1] == 'late child ends while its starter runs', lines
     temp = cwd_of(lines)[0]
     assert '\\TEMP\\BSX' in temp.upper() and temp.upper().endswith('.TMP'), temp
     assert not os.path.lexists(unix_path(temp)), 'the temporary folder is still there'
@@ -161,7 +162,7 @@ def a_link_inside_the_temp_folder_is_not_followed():
     planter.join()
     assert run.status == 0 and run.exit_code == 0, run
     assert linked, 'the link was not planted'
-    assert read_log(log)[-1] == 'late child ends', read_log(log)
+    assert read_log(log)[-1] == 'late child ends while its starter runs', read_log(log)
     assert open(os.path.join(kept, 'sub', 'keep.txt')).read() == 'keep me\n'
     assert open(os.path.join(kept, 'top.txt')).read() == 'me too\n'
     folder = linked[0]
@@ -220,6 +221,24 @@ def a_program_that_cannot_start_gets_a_box():
     assert os.path.exists(os.path.join(folder, 'notes.exe'))
 
 
+def windows_98_starts_the_program_directly():
+    """Where the system reports Windows 98 (no shell start, no job objects) the program starts
+    through CreateProcessA, with the same folder, arguments and exit code; the wait then covers
+    the program itself only, so its late child is still running when the self-extractor ends."""
+    name = 'run98.exe'   # Wine reports the version to this one program name only
+    subprocess.run([sfxe2e.WINE_RUN, 'reg', 'add', 'HKCU\\Software\\Wine\\AppDefaults\\' + name,
+                    '/v', 'Version', '/d', 'win98', '/f'], check=True, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    log = fresh('run98.log')
+    folder = fresh('run98 out')
+    exe = sfx(name, probe_command(log, 6, '"a b"', '--child', '1500'), '--wait')
+    run = run_sfx(exe, [], args=['-auto', winpath(folder)], leave=[MAIN_DIALOG])
+    assert run.status == 0 and run.exit_code == 6, run
+    lines = read_log(log)
+    assert cwd_of(lines) == [winpath(folder)] and 'arg=a b' in lines, lines
+    assert wait_for_line(log, 'late child ends after its starter', 15), read_log(log)
+
+
 def the_dialog_does_the_same():
     """Through the dialog: Unzip runs, the dialog closes, the program starts and its exit code
     comes back; no box of ours about the unzipped files. Under --temp the folder field shows the
@@ -245,7 +264,7 @@ def the_dialog_does_the_same():
 CASES = [wait_passes_exit_code_arguments_and_folder, wait_covers_a_child_that_outlives_the_program,
          temp_folder_is_removed_and_nothing_outside, a_link_inside_the_temp_folder_is_not_followed,
          nothing_starts_after_a_failed_or_cancelled_run,
-         a_program_that_cannot_start_gets_a_box, the_dialog_does_the_same]
+         a_program_that_cannot_start_gets_a_box, windows_98_starts_the_program_directly, the_dialog_does_the_same]
 
 
 def main():

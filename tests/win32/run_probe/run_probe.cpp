@@ -8,10 +8,14 @@
 //       --outside, writes FILE (a file outside the working folder); with --child, starts
 //       run_probe.exe LOG 0 --late MS (itself, in the same working folder) and does not wait for
 //       it; then "parent ends" and exit code EXIT.
-//   run_probe.exe LOG 0 --late MS
+//   run_probe.exe LOG 0 --late MS PID
 //       the child: waits MS milliseconds (its parent has ended by then), writes "left.txt" into
-//       its working folder, appends "late child ends" to LOG, exit code 0.
+//       its working folder, appends to LOG "late child ends while its starter runs" or "late child
+//       ends after its starter" (PID: the process that started the parent, the self-extractor),
+//       exit code 0. The harness may itself wait for every process to end, so only this tells
+//       whether the self-extractor waited for the child.
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,10 +37,32 @@ std::string CurrentFolder() {
     return n && n < MAX_PATH ? folder : "?";
 }
 
+// The id of the process that started this one, 0 when unknown.
+DWORD StarterId() {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    DWORD starter = 0;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+        if (entry.th32ProcessID == GetCurrentProcessId()) starter = entry.th32ParentProcessID;
+    CloseHandle(snapshot);
+    return starter;
+}
+
+bool IsRunning(DWORD id) {
+    HANDLE process = id ? OpenProcess(SYNCHRONIZE, FALSE, id) : nullptr;
+    if (!process) return false;
+    bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return running;
+}
+
 bool StartChild(const char* log, const char* ms) {
     char self[MAX_PATH];
     GetModuleFileNameA(nullptr, self, MAX_PATH);
-    std::string line = std::string("\"") + self + "\" \"" + log + "\" 0 --late " + ms;
+    std::string line = std::string("\"") + self + "\" \"" + log + "\" 0 --late " + ms + " " +
+                       std::to_string(StarterId());
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
@@ -52,11 +78,12 @@ bool StartChild(const char* log, const char* ms) {
 int main(int argc, char** argv) {
     if (argc < 3) return 100;
     const char* log = argv[1];
-    if (argc == 5 && std::strcmp(argv[3], "--late") == 0) {
+    if (argc == 6 && std::strcmp(argv[3], "--late") == 0) {
         Sleep(std::atoi(argv[4]));
         FILE* left = std::fopen("left.txt", "wb");
         if (left) std::fclose(left);
-        Append(log, "late child ends");
+        DWORD starter = std::strtoul(argv[5], nullptr, 10);
+        Append(log, IsRunning(starter) ? "late child ends while its starter runs" : "late child ends after its starter");
         return 0;
     }
     char self[MAX_PATH];
