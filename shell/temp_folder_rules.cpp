@@ -27,9 +27,17 @@ bool ComposeTempFolderName(const char* tempPath, uint32_t number, char* out, uin
     return true;
 }
 
-RemovalStep ChooseRemovalStep(const char* name, uint32_t attributes) {
+namespace {
+
+template <typename Char>
+RemovalStep StepFor(const Char* name, uint32_t attributes) {
     if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) return REMOVAL_SKIP;
     if (attributes & REMOVAL_ATTRIBUTE_DIRECTORY)
         return (attributes & REMOVAL_ATTRIBUTE_REPARSE_POINT) ? REMOVAL_UNLINK_FOLDER : REMOVAL_DESCEND;
     return REMOVAL_DELETE_FILE;
 }
+
+}  // namespace
+
+RemovalStep ChooseRemovalStep(const char* name, uint32_t attributes) { return StepFor(name, attributes); }
+RemovalStep ChooseRemovalStep(const uint16_t* name, uint32_t attributes) { return StepFor(name, attributes); }

@@ -25,3 +25,5 @@ enum : uint32_t { REMOVAL_ATTRIBUTE_DIRECTORY = 0x10, REMOVAL_ATTRIBUTE_REPARSE_
 // The step for a found name and its attributes as the search reports them (for a link: the
 // link's own attributes, the reparse-point bit set).
 RemovalStep ChooseRemovalStep(const char* name, uint32_t attributes);
+// The same for a UTF-16 name (NUL-terminated), as the wide-character search reports it.
+RemovalStep ChooseRemovalStep(const uint16_t* name, uint32_t attributes);

@@ -27,6 +27,7 @@ ARCHIVE = make_zip(os.path.join(WORK, 'app.zip'), {
     'app dir/run probe.exe': PROBE,
     'app dir/readme.txt': b'Read me.\r\n' * 20,
     'notes.exe': b'This is text, not a program.\r\n',
+    'app dir/\u65e5\u672c\u8a9e \u0436.txt': b'a name outside the ANSI code page\r\n',
 })
 
 
@@ -119,7 +120,8 @@ def wait_covers_a_child_that_outlives_the_program():
 def temp_folder_is_removed_and_nothing_outside():
     """--temp: unzips into a new folder below the user's temporary folder, waits for the program
     and its late child (which writes into that folder after its parent has ended), then removes
-    the folder; a file the program wrote elsewhere stays."""
+    the folder, a file whose name the ANSI code page cannot spell included; a file the program
+    wrote elsewhere stays."""
     log = fresh('temp.log')
     outside_file = fresh('written outside.txt')
     before = temp_folders()
@@ -231,7 +233,10 @@ def windows_98_starts_the_program_directly():
                    stderr=subprocess.DEVNULL)
     log = fresh('run98.log')
     folder = fresh('run98 out')
-    exe = sfx(name, probe_command(log, 6, '"a b"', '--child', '1500'), '--wait')
+    # Names Windows 98 can make (the shared archive holds one outside the ANSI code page).
+    archive = make_zip(os.path.join(WORK, 'app98.zip'), {'app dir/run probe.exe': PROBE})
+    exe = make_sfx(archive, os.path.join(WORK, name), '--stub', sfxe2e.STUB,
+                   '--run', probe_command(log, 6, '"a b"', '--child', '1500'), '--wait')
     run = run_sfx(exe, [], args=['-auto', winpath(folder)], leave=[MAIN_DIALOG])
     assert run.status == 0 and run.exit_code == 6, run
     lines = read_log(log)

@@ -54,4 +54,17 @@ TEST(RemovalStep, LinksAreNeverEntered) {
     for (const Case& c : cases) EXPECT_EQ(ChooseRemovalStep(c.name, c.attributes), c.step) << c.name << " " << c.attributes;
 }
 
+// The wide-character search's names get the same steps.
+TEST(RemovalStep, WideNames) {
+    const uint32_t dir = REMOVAL_ATTRIBUTE_DIRECTORY, link = REMOVAL_ATTRIBUTE_REPARSE_POINT;
+    const uint16_t dot[] = {'.', 0}, dotDot[] = {'.', '.', 0}, dotDotX[] = {'.', '.', 'x', 0};
+    const uint16_t japanese[] = {0x65E5, 0x672C, 0};
+    EXPECT_EQ(ChooseRemovalStep(dot, dir), REMOVAL_SKIP);
+    EXPECT_EQ(ChooseRemovalStep(dotDot, dir), REMOVAL_SKIP);
+    EXPECT_EQ(ChooseRemovalStep(dotDotX, dir), REMOVAL_DESCEND);
+    EXPECT_EQ(ChooseRemovalStep(japanese, dir), REMOVAL_DESCEND);
+    EXPECT_EQ(ChooseRemovalStep(japanese, dir | link), REMOVAL_UNLINK_FOLDER);
+    EXPECT_EQ(ChooseRemovalStep(japanese, 0x20), REMOVAL_DELETE_FILE);
+}
+
 }  // namespace
