@@ -10,10 +10,12 @@ bool VersionAtLeast4;
 BrowseForFolderFn ShellBrowseForFolder;
 GetMallocFn ShellGetMalloc;
 PathFromIdListFn ShellPathFromIdList;
+ShellExecuteExFn ShellExecuteProgram;
 char* MessageBuffer;
 char* Caption;
 char* InfoText;
 char* StartupMessage;
+char RunCommand[RUN_COMMAND_SIZE];
 
 char DestinationFolder[PATH_BUFFER];
 bool OverwriteWithoutPrompt;

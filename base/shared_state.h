@@ -17,11 +17,15 @@ typedef BOOL (WINAPI* PathFromIdListFn)(const void* idList, char* path);
 extern BrowseForFolderFn ShellBrowseForFolder;  // SHBrowseForFolderA, or 0
 extern GetMallocFn ShellGetMalloc;              // SHGetMalloc, or 0
 extern PathFromIdListFn ShellPathFromIdList;    // SHGetPathFromIDListA, or 0
+typedef BOOL (WINAPI* ShellExecuteExFn)(void* executeInfo);
+extern ShellExecuteExFn ShellExecuteProgram;    // ShellExecuteExA, or 0
 extern char* MessageBuffer;       // 500 bytes in which message texts are formatted
 enum { MESSAGE_BUFFER_SIZE = 500, CAPTION_SIZE = 65, INFO_TEXT_SIZE = 512, STARTUP_MESSAGE_SIZE = 514 };
 extern char* Caption;             // 65 bytes, from SfxConfig under SFX_CAPTION
 extern char* InfoText;            // 512 bytes, shown by "-info"
 extern char* StartupMessage;      // 514 bytes, or 0 when there is none
+enum { RUN_COMMAND_SIZE = 512 };
+extern char RunCommand[RUN_COMMAND_SIZE];      // string 6 of SfxConfig: started after a complete run; empty = none
 
 // ---- Dialog state ----
 extern char DestinationFolder[PATH_BUFFER];

@@ -43,6 +43,11 @@ enum : uint32_t {
     SFX_CAPTION_TITLE = 0x00040000,
     SFX_STARTUP_QUERY = 0x00080000,
     SFX_STARTUP_OKCANCEL = 0x00100000,
+    // With a run command (the configuration block's sixth string): wait for the program and its
+    // children and end with its exit code; under SFX_RUN_TEMP (which mksfx writes together with
+    // SFX_RUN_WAIT) unzip into a fresh folder below the user's temporary folder and remove it after.
+    SFX_RUN_WAIT = 0x00200000,
+    SFX_RUN_TEMP = 0x00400000,
 };
 
 // SfxConfig: five NUL-terminated strings, at most this many bytes in all.
@@ -55,6 +60,11 @@ enum {
     SFX_CONFIG_MESSAGE_MAX = 513,
     SFX_CONFIG_CAPTION_MAX = 64,
     SFX_CONFIG_INFO_MAX = 511,
+    // An optional sixth string after the fifth NUL: the command started after a complete run
+    // (format/run_command.h). A block without it is the five strings alone, as before; a block
+    // with it may be longer than SFX_CONFIG_MAX by the command and its NUL.
+    SFX_CONFIG_RUN_MAX = 511,
+    SFX_CONFIG_EXTENDED_MAX = SFX_CONFIG_MAX + SFX_CONFIG_RUN_MAX + 1,
     // Entry names longer than this are refused.
     SFX_NAME_MAX = 200,
     // The longest password the stub's password field takes (characters, without the NUL); mksfx

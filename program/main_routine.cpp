@@ -13,6 +13,7 @@
 #include "codec/inflate.h"
 #include "base/bytes.h"
 #include "base/catalogue.h"
+#include "program/after_run.h"
 #include "program/command_line.h"
 #include "base/errors.h"
 #include "base/paths.h"
@@ -22,6 +23,9 @@
 #include "base/own_header.h"
 #include "base/shared_state.h"
 #include "base/wide_files.h"
+#include "format/run_command.h"
+#include "shell/start_program.h"
+#include "shell/temp_folder.h"
 #include "ui/main_dialog.h"
 #include "ui/meter.h"
 #include "ui/password_dialog.h"
@@ -36,6 +40,8 @@ enum {
 };
 
 static RecoveryPoint StartupPoint;
+static bool TempFolderMade;  // DestinationFolder is the --temp folder of this run: removed at the end
+static const char NoTempFolderText[] = "Cannot make a folder to unzip into below the temporary folder.";
 static HMODULE Shell32Module;
 static const char Shell32Name[] = "\\Shell32.dll";
 
@@ -88,7 +94,7 @@ static FARPROC ShellFunction(const char* ansiName, const char* plainName) {
 
 // SHELL32 is loaded by its full path in the system folder, never by bare name, so that
 // a DLL of that name planted beside the program (a downloads folder) is not picked up. Each of
-// the three functions may be missing.
+// the four functions may be missing.
 static void LoadShellFunctions() {
     char path[PATH_BUFFER];
     UINT n = GetSystemDirectoryA(path, PATH_BUFFER);
@@ -101,6 +107,7 @@ static void LoadShellFunctions() {
     ShellGetMalloc = reinterpret_cast<GetMallocFn>(GetProcAddress(Shell32Module, "SHGetMalloc"));
     ShellPathFromIdList =
         reinterpret_cast<PathFromIdListFn>(ShellFunction("SHGetPathFromIDListA", "SHGetPathFromIDList"));
+    ShellExecuteProgram = reinterpret_cast<ShellExecuteExFn>(ShellFunction("ShellExecuteExA", "ShellExecuteEx"));
 }
 
 // A zero-filled fixed global block, locked for the program's lifetime (a fixed block's handle is
@@ -274,6 +281,27 @@ static void TakeHeaderOptions() {
     PasswordNeeded = (SfxHeader.flags & SFX_PASSWORD) != 0;
 }
 
+// The run command's program, once the dialog has closed after a complete run: by its full path
+// inside the destination folder, that folder its working folder. A command the stub cannot split
+// (mksfx never writes one) or a path that does not fit counts as a program that cannot start.
+static StartOutcome StartRunCommand(DWORD* exitCode) {
+    *exitCode = 0;
+    char folder[PATH_BUFFER];
+    char path[PATH_BUFFER];
+    char* namePart;
+    RunCommandParts parts;
+    DWORD n = GetFullPathNameA(DestinationFolder, PATH_BUFFER, folder, &namePart);
+    bool usable = n > 0 && n < PATH_BUFFER && SplitRunCommand(RunCommand, &parts) == RUN_COMMAND_OK &&
+                  ComposeProgramPath(folder, parts, path, PATH_BUFFER);
+    if (!usable) {
+        wsprintfA(MessageBuffer, "Cannot start %.300s", RunCommand);
+        ShowBox(MessageBuffer, MB_OK | MB_ICONERROR);
+        return START_FAILED;
+    }
+    TrimTrailingSeparator(folder);
+    return StartProgram(path, parts.arguments, folder, (SfxHeader.flags & SFX_RUN_WAIT) != 0, exitCode);
+}
+
 int MainRoutine(HINSTANCE instance, HINSTANCE, char* tail, int) {
     // Known before anything can show: in silent mode no start-up check may show a box either.
     SilentMode = AsksForSilence(tail);
@@ -281,7 +309,10 @@ int MainRoutine(HINSTANCE instance, HINSTANCE, char* tail, int) {
     if (!PrepareProcess(instance, &version)) return PROCESS_FAILED;
 
     int code = ARM_RECOVERY_POINT(StartupPoint);
-    if (code != RECOVERY_ARMED) return ResultOfRecovery(code);
+    if (code != RECOVERY_ARMED) {
+        if (TempFolderMade) RemoveTempFolder(DestinationFolder);
+        return ResultOfRecovery(code);
+    }
     CheckOwnFile();
     if (!CheckEntryPoint()) {
         ShowBox(CatalogueText(MSG_DAMAGED), MB_OK | MB_ICONERROR);
@@ -300,12 +331,27 @@ int MainRoutine(HINSTANCE instance, HINSTANCE, char* tail, int) {
     if (StartupMessage && !SilentMode && !ShowStartupMessage()) return PROCESS_CANCELLED;
     if (SfxHeader.flags & SFX_AUTO) AutoMode = true;
     ParseCommandLine(tail);
-    if (SilentMode) {
-        ProcessResult result = ResultOfRun(RunSilently());
-        Shutdown();
-        return result;
+    // --temp: a folder made for this run takes the place of any other; none, no run.
+    if (RunCommand[0] && (SfxHeader.flags & SFX_RUN_TEMP)) {
+        if (!CreateTempFolder(DestinationFolder)) {
+            ShowBox(NoTempFolderText, MB_OK | MB_ICONERROR);
+            return PROCESS_FAILED;
+        }
+        TempFolderMade = true;
     }
-    RunMainDialog();
+    if (SilentMode) {
+        LastRunResult = RunSilently();
+        CompleteRunDone = LastRunResult == RUN_COMPLETE;
+    } else {
+        RunMainDialog();
+    }
+    MainWindow = 0;  // the dialog has gone: a later box has no owner
+    // The start follows whatever ran the unzip (the dialog or an unattended run), never a window.
+    StartOutcome started = START_NOT_DUE;
+    DWORD programExit = 0;
+    if (ProgramIsDue(RunCommand[0] != 0, CompleteRunDone)) started = StartRunCommand(&programExit);
+    if (TempFolderMade) RemoveTempFolder(DestinationFolder);
+    TempFolderMade = false;
     Shutdown();
-    return ResultOfRun(LastRunResult);
+    return static_cast<int>(ExitCodeAfterRun(ResultOfRun(LastRunResult), started, programExit));
 }

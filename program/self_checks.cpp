@@ -55,10 +55,10 @@ void ReadSfxConfig() {
     if (SpannedSet) ChangeDisk(1, DISK_FILE_EXE);
 
     uint32_t archiveOffset = SfxHeader.archiveOffset;
-    if (archiveOffset <= configOffset || archiveOffset - configOffset > SFX_CONFIG_MAX) HeaderCorrupt();
+    if (archiveOffset <= configOffset || archiveOffset - configOffset > SFX_CONFIG_EXTENDED_MAX) HeaderCorrupt();
     uint32_t size = archiveOffset - configOffset;
 
-    char block[SFX_CONFIG_MAX];
+    char block[SFX_CONFIG_EXTENDED_MAX];
     if (!SeekFromStart(ArchiveFile, configOffset)) HeaderCorrupt();
     if (_lread(ArchiveFile, block, size) != size) HeaderCorrupt();
 
@@ -70,6 +70,14 @@ void ReadSfxConfig() {
     const char* message = TakeString(&cursor, end, SFX_CONFIG_MESSAGE_MAX);
     const char* caption = TakeString(&cursor, end, SFX_CONFIG_CAPTION_MAX);
     const char* info = TakeString(&cursor, end, SFX_CONFIG_INFO_MAX);
+    // The run command, when the block goes on after the fifth string with a sixth, terminated
+    // one that fits; other bytes there are no command and stay unread, as they always did. Only
+    // a block with a run command may be longer than the five strings' limit.
+    const char* command = "";
+    const char* p = cursor;
+    while (p < end && *p) ++p;
+    if (p < end && static_cast<uint32_t>(p - cursor) <= SFX_CONFIG_RUN_MAX) command = cursor;
+    if (size > SFX_CONFIG_MAX && !*command) HeaderCorrupt();
 
     CopyText(DestinationFolder, folder, sizeof DestinationFolder);
     if (*message) {
@@ -79,6 +87,7 @@ void ReadSfxConfig() {
     }
     if (SfxHeader.flags & SFX_CAPTION) CopyText(Caption, caption, CAPTION_SIZE);
     CopyText(InfoText, info, INFO_TEXT_SIZE);
+    CopyText(RunCommand, command, sizeof RunCommand);
 }
 
 void CheckArchiveEnd() {

@@ -67,6 +67,11 @@ INT_PTR OnInitDialog(HWND dialog) {
     SendDlgItemMessageA(dialog, IDC_FOLDER_FIELD, EM_LIMITTEXT, FOLDER_FIELD_LIMIT, 0);
     ChooseInitialFolder();
     SetDlgItemTextA(dialog, IDC_FOLDER_FIELD, DestinationFolder);
+    if ((SfxHeader.flags & SFX_RUN_TEMP) && RunCommand[0]) {
+        // --temp: the folder made for this run is shown and cannot be changed.
+        EnableWindow(GetDlgItem(dialog, IDC_FOLDER_FIELD), FALSE);
+        DestroyWindow(GetDlgItem(dialog, IDC_BROWSE_BUTTON));
+    }
     MainWindow = dialog;
     ShowWindow(GetDlgItem(dialog, IDC_RESERVED_CHECK), SW_HIDE);
     SetDlgItemTextA(dialog, IDC_STATUS_LINE, "");

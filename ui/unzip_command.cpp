@@ -51,7 +51,9 @@ void RefuseFolder(HWND dialog, const char* reason) {
 // Reads the checkbox and the folder field; false (after its error box) when the folder is unusable.
 bool ReadChoices(HWND dialog) {
     OverwriteWithoutPrompt = IsDlgButtonChecked(dialog, IDC_OVERWRITE) == BST_CHECKED;
-    GetDlgItemTextA(dialog, IDC_FOLDER_FIELD, DestinationFolder, sizeof DestinationFolder);
+    // Under --temp the folder made for this run stands; the field only shows it.
+    if (!(SfxHeader.flags & SFX_RUN_TEMP) || !RunCommand[0])
+        GetDlgItemTextA(dialog, IDC_FOLDER_FIELD, DestinationFolder, sizeof DestinationFolder);
     if (DestinationFolder[0] == 0) {
         RefuseFolder(dialog, CatalogueText(MSG_NO_FOLDER));
         return false;
@@ -110,6 +112,7 @@ void EndProgress(HWND dialog) {
 }  // namespace
 
 RunResult LastRunResult;
+bool CompleteRunDone;
 
 void OnUnzip(HWND dialog) {
     MakeCloseDefault(dialog);
@@ -136,6 +139,13 @@ void OnUnzip(HWND dialog) {
     if (result != RUN_COMPLETE) {
         // The question answered or the error box has already told the user why.
         SetDlgItemTextA(dialog, IDC_STATUS_LINE, CatalogueText(MSG_UNZIP_ABORTED));
+        EndDialog(dialog, 1);
+        return;
+    }
+    CompleteRunDone = true;
+    if (RunCommand[0]) {
+        // The program starts once the dialog has gone (main_routine.cpp): no window of ours
+        // stays on screen while it runs.
         EndDialog(dialog, 1);
         return;
     }

@@ -14,6 +14,7 @@
 #include "builder/check/spanned_set.h"
 #include "builder/zip_input/input_file.h"
 #include "builder/image/manifest.h"
+#include "builder/run/run_command_check.h"
 #include "builder/image/pe_image.h"
 #include "builder/image/sfx_image.h"
 #include "builder/zip_input/zip_reader.h"
@@ -33,6 +34,7 @@ const FlagName kFlagNames[] = {
     {SFX_AUTO, "auto"},                  {SFX_CRC_FROM_SECTIONS, "crc-from-sections"},
     {SFX_SPANNED, "spanned"},            {SFX_SPAN_EXE, "span-exe"},       {SFX_CAPTION_TITLE, "caption-title"},
     {SFX_STARTUP_QUERY, "query"},        {SFX_STARTUP_OKCANCEL, "okcancel"},
+    {SFX_RUN_WAIT, "wait"},              {SFX_RUN_TEMP, "temp"},
 };
 
 std::string hex(uint64_t v, int digits = 8) {
@@ -121,7 +123,9 @@ bool checkSelfExtractor(const CheckSettings& o) {
         report.check("resources", false, e.what());
     }
 
-    // The configuration block: five strings.
+    // The configuration block: five strings, and the run command when the block goes on.
+    std::string runCommand;
+    bool hasRunCommand = false;
     if (h.configOffset) {
         const char* labels[] = {"folder", nullptr, "message", "caption", "info"};
         size_t at = h.configOffset;
@@ -134,6 +138,14 @@ bool checkSelfExtractor(const CheckSettings& o) {
             }
             if (label) report.line(std::string("  ") + label + ": " + quoted(std::string(text, length)));
             at += length + 1;
+        }
+        if (at < h.archiveOffset) {
+            const char* text = reinterpret_cast<const char*>(&head[at]);
+            size_t length = strnlen(text, h.archiveOffset - at);
+            hasRunCommand = true;
+            runCommand.assign(text, length);
+            report.line("  run: " + quoted(runCommand) + ((h.flags & SFX_RUN_TEMP) ? ", from a temporary folder, waits"
+                                                          : (h.flags & SFX_RUN_WAIT) ? ", waits for its end" : ""));
         }
     }
 
@@ -201,6 +213,10 @@ bool checkSelfExtractor(const CheckSettings& o) {
         std::string why = e.what();
         report.check("archive", false, why.rfind(path + ": ", 0) == 0 ? why.substr(path.size() + 2) : why);
         return false;
+    }
+    if (hasRunCommand) {
+        std::string fault = runCommandFault(runCommand, archive);
+        report.check("run command", fault.empty(), fault);
     }
     uint64_t total = 0;
     report.line("  entries: " + std::to_string(archive.entries.size()));

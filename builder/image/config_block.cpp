@@ -27,5 +27,6 @@ Bytes buildConfigBlock(const ConfigTexts& t) {
         refuse("--folder, --message, --caption, --info",
                "the texts take " + std::to_string(block.size()) + " bytes with their NULs, more than the " +
                    std::to_string(SFX_CONFIG_MAX) + " the stub reads");
+    if (!t.run.empty()) appendString(block, t.run, SFX_CONFIG_RUN_MAX, "--run");
     return block;
 }

@@ -46,6 +46,7 @@ Command parseCommandLine(int argc, const char* const* argv, Options& o) {
         {"--message", {&o.texts.message}},  {"--caption", {&o.texts.caption}}, {"--info", {&o.texts.info}},
         {"--span", {&spanText}},            {"--disks", {&o.disksDir}},  {"--password-file", {&o.passwordFile}},
         {"--icon", {&o.iconFile}},          {"--version-info", {&o.versionInfo}}, {"--check", {&o.checkFile}},
+        {"--run", {&o.texts.run}},
     };
     bool crcFromSections = false, help = false, version = false;
     std::map<std::string, bool*> switches = {
@@ -56,6 +57,7 @@ Command parseCommandLine(int argc, const char* const* argv, Options& o) {
         {"--names-as-stored", &o.namesAsStored},
         {"-q", &o.quiet},                     {"--help", &help},           {"-h", &help},
         {"--version", &version},            {"--admin", &o.admin},
+        {"--wait", &o.runWait},             {"--temp", &o.runTemp},
     };
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
@@ -114,6 +116,10 @@ Command parseCommandLine(int argc, const char* const* argv, Options& o) {
         throw UsageError("--no-crc and --whole-image-crc or --crc-from-sections exclude each other");
     if (o.wholeImageCrc && crcFromSections) throw UsageError("--whole-image-crc and --crc-from-sections exclude each other");
     if (values["--icon"].given && o.iconFile.empty()) throw UsageError("--icon needs a file name");
+    if (values["--run"].given && o.texts.run.empty()) throw UsageError("--run needs a program");
+    if ((o.runWait || o.runTemp) && o.texts.run.empty()) throw UsageError("--wait and --temp need --run PROGRAM");
+    if (o.runTemp && values["--folder"].given)
+        throw UsageError("--temp unzips into a new temporary folder; --folder has no use with it");
     if (values["--version-info"].given) parseVersionInfo(o.versionInfo);  // its mistakes are usage errors
     o.span = values["--span"].given;
     if (o.span) {
@@ -137,6 +143,8 @@ uint32_t flagsFor(const Options& o, bool anyEncrypted) {
     if (o.okCancel) flags |= SFX_STARTUP_QUERY | SFX_STARTUP_OKCANCEL;
     if (o.span) flags |= SFX_SPANNED;
     if (o.span && o.spanExe) flags |= SFX_SPAN_EXE;
+    if (o.runWait || o.runTemp) flags |= SFX_RUN_WAIT;
+    if (o.runTemp) flags |= SFX_RUN_TEMP;
     return flags;
 }
 
@@ -177,6 +185,15 @@ Output
   --message TEXT        start-up message; --query for Yes/No, --okcancel for OK/Cancel
   --caption TEXT        caption; --caption-title makes it the dialog title too
   --info TEXT           the text that the word "-info" on its command line shows
+  --run 'PROGRAM [ARGUMENTS]'
+                        start PROGRAM, a file of the archive ("..." around a path with spaces, '/'
+                        or '\' between folders), from the destination folder once every entry was
+                        unzipped, with ARGUMENTS as written; nothing starts after a failed,
+                        refused or cancelled run
+  --wait                with --run: wait for the program (and the programs it starts) and end
+                        with its exit code
+  --temp                with --run: unzip into a new folder below the user's temporary folder
+                        instead of asking for one, wait, then remove that folder (implies --wait)
   --overwrite           overwrite existing files without prompting (the box starts checked)
   --auto                unzip at once without waiting for the user
   --password            encrypt the packed files with a password typed at a prompt (twice, not shown)
@@ -209,7 +226,8 @@ Output
   --version             the version of mksfx and of its zlib, and the stub it uses by default
 
 Texts are stored byte for byte (the stub shows them in the system's ANSI code page) and may be
-at most: folder 260, message 513, caption 64, info 511 bytes, 1256 bytes for all five strings.
+at most: folder 260, message 513, caption 64, info 511 bytes, 1256 bytes for all five strings;
+the --run command at most 511 bytes, its PROGRAM printable ASCII and at most 200 bytes.
 
 A ZIP INPUT is rebuilt, not copied: entries in central-directory order, each local header with
 the CRC and sizes of the central directory (an entry with a data descriptor keeps flag bit 3 and

@@ -31,6 +31,10 @@ struct Options {
     bool quiet = false;
     // A ZIP input's names made on Unix stay without flag bit 11 (builder/zip_input/unix_names.h).
     bool namesAsStored = false;
+    // The program started after a complete run (texts.run): wait for it, or unzip into a
+    // temporary folder that is removed after it (implies waiting).
+    bool runWait = false;
+    bool runTemp = false;
     // Spanned sets.
     bool span = false;
     uint64_t spanSize = 0;

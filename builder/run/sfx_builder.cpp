@@ -9,6 +9,7 @@
 #include "builder/image/sfx_image.h"
 #include "builder/layout/span_layout.h"
 #include "builder/image/stub_branding.h"
+#include "builder/run/run_command_check.h"
 #include "builder/run/stub_locator.h"
 #include "builder/run/system_folder.h"
 
@@ -74,6 +75,7 @@ void buildSelfExtractor(const Options& o) {
     Bytes config = buildConfigBlock(o.texts);
     StubImage stub = loadStub(o, stubPath);
     ArchiveSource source = obtainArchive(o);
+    if (!o.texts.run.empty()) checkRunCommand(o.texts.run, source.archive);
 
     uint64_t archiveOffset = stub.head.size() + config.size();
     SingleArchive laid = layoutSingleArchive(source.archive, archiveOffset);
@@ -92,6 +94,7 @@ void buildSpannedSet(const Options& o) {
     Bytes config = buildConfigBlock(o.texts);
     StubImage stub = loadStub(o, stubPath);
     ArchiveSource source = obtainArchive(o);
+    if (!o.texts.run.empty()) checkRunCommand(o.texts.run, source.archive);
 
     HeaderValues values;
     values.endRecordOffset = 0;  // the end record lies on the last disk; the stub skips the check for sets

@@ -293,6 +293,19 @@ TEST(WindowsBuild, SameOutputAsTheNativeProgram) {
     refused.err.erase(std::remove(refused.err.begin(), refused.err.end(), '\r'), refused.err.end());  // text-mode line ends
     EXPECT_EQ(refused.err, "mksfx: text.zip: not a ZIP archive (too short)\n");
 
+    // A run command: the same sixth string and flags, and the same refusal of a program that is
+    // not in the archive.
+    const std::string runOptions = " in.zip --stub stub.exe --run '\"data/empty.txt\" -q \"a b\"' --temp -o ";
+    CommandResult nativeRun = runMksfx(runOptions + "native-run.exe", dir.path());
+    ASSERT_EQ(nativeRun.status, 0) << nativeRun.err;
+    CommandResult windowsRun = run(wineRun + runOptions + "windows-run.exe", dir.path());
+    ASSERT_EQ(windowsRun.status, 0) << windowsRun.out << windowsRun.err;
+    EXPECT_TRUE(readFile(dir / "native-run.exe") == readFile(dir / "windows-run.exe"));
+    CommandResult runRefused = run(wineRun + " in.zip --stub stub.exe --run setup.exe -o x.exe", dir.path());
+    EXPECT_EQ(runRefused.status, 1);
+    runRefused.err.erase(std::remove(runRefused.err.begin(), runRefused.err.end(), '\r'), runRefused.err.end());
+    EXPECT_EQ(runRefused.err, "mksfx: --run: 'setup.exe' is not a file of the archive\n");
+
     // Branded: the same resource section from both (the real stub has one to rewrite).
     if (realStubPath().empty()) return;
     writeFile(dir / "tiny.ico", tinyIcon());

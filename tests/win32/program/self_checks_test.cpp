@@ -235,9 +235,31 @@ TEST_F(ReadSfxConfigTest, IgnoresBytesAfterTheFifthNul) {
     Bytes tail = Text("trailing");
     block.insert(block.end(), tail.begin(), tail.end());
     UseConfig(block);
+    RunCommand[0] = 'x';
     ExpectCorrupt(false, [] { ReadSfxConfig(); });
     EXPECT_STREQ(DestinationFolder, "D");
     EXPECT_STREQ(InfoText, "I");
+    EXPECT_STREQ(RunCommand, "");  // unterminated: no command
+}
+
+// A sixth string is the run command (mksfx --run), also where it makes the block longer than
+// the five strings' 1256 bytes (here: exactly 1256, then a command of 511); one longer than 511
+// bytes is no command.
+TEST_F(ReadSfxConfigTest, SixthStringIsTheRunCommand) {
+    std::string message(513, 'm'), info(414, 'i'), command = "\"bin/set up.exe\" /S " + std::string(491, 'a');
+    ASSERT_EQ(command.size(), 511u);
+    Bytes block = ConfigBlock({std::string(260, 'f'), "", message, std::string(64, 'c'), info, command});
+    ASSERT_EQ(block.size(), 1256u + 512u);
+    UseConfig(block);
+    ExpectCorrupt(false, [] { ReadSfxConfig(); });
+    EXPECT_EQ(std::string(RunCommand), command);
+    EXPECT_EQ(std::string(InfoText), info);
+    _lclose(ArchiveFile);
+    ArchiveFile = 0;
+
+    UseConfig(ConfigBlock({"D", "", "", "", "I", command + "a"}));
+    ExpectCorrupt(false, [] { ReadSfxConfig(); });
+    EXPECT_STREQ(RunCommand, "");
 }
 
 struct MalformedCase {
@@ -277,7 +299,10 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"info of 512 characters", ConfigBlock({"", "", "", "", std::string(512, 'i')})},
         MalformedCase{"four NULs", WithoutLastNul(ConfigBlock({"a", "b", "c", "d", "e"}))},
         MalformedCase{"no NUL at all", Bytes(300, 'x')},
-        MalformedCase{"1257 bytes", Padded(ConfigBlock({"a", "", "", "", ""}), 1257)}),
+        MalformedCase{"1257 bytes", Padded(ConfigBlock({"a", "", "", "", ""}), 1257)},
+        MalformedCase{"1257 bytes, the sixth string without its NUL", Padded(ConfigBlock({"a", "", "", "", "", std::string(512, 'r')}), 1257)},
+        MalformedCase{"over 1768 bytes", ConfigBlock({"", "", std::string(513, 'm'), "", std::string(511, 'i'), std::string(511, 'r'),
+                                                       std::string(250, 'x')})}),
     [](const testing::TestParamInfo<MalformedCase>& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(ReadSfxConfigTest, RefusesOffsetsThatDoNotFormABlock) {
