@@ -13,6 +13,7 @@
 #include "builder/image/sfx_image.h"
 #include "fake_stub.h"
 #include "sfx_reader.h"
+#include "stub_extraction.h"
 #include "format/sfx_header.h"
 #include "test_support.h"
 
@@ -24,24 +25,6 @@ bool mentionsWarning(const CommandResult& r) {
     std::string all = r.out + r.err;
     std::transform(all.begin(), all.end(), all.begin(), ::tolower);
     return all.find("warning") != std::string::npos;
-}
-
-// Runs the stub's own record walker and extraction on a finished self-extractor: the extraction
-// fuzz target's replay program (the stub's archive/, codec/ and format/ code over the stand-in
-// Windows calls), which checks every file the stub creates against its own reading of the
-// archive. The run starts at archiveOffset, as the stub does after its header record.
-void extractWithTheStub(const std::string& folder, const Bytes& exe, uint32_t archiveOffset, const std::string& password,
-                        size_t files) {
-    Bytes input(20, 0);  // the replay's run header (tests/fuzz/extraction/extraction_run.h)
-    input[0] = password.empty() ? 0 : 1;
-    input[1] = uint8_t(password.size());
-    for (int k = 0; k < 4; ++k) input[8 + k] = uint8_t(archiveOffset >> (8 * k));
-    input.insert(input.end(), password.begin(), password.end());
-    input.insert(input.end(), exe.begin(), exe.end());
-    writeFile(folder + "/stub-run.bin", input);
-    CommandResult r = run(shellQuote(EXTRACTION_REPLAY_PATH) + " stub-run.bin", folder);
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find("stub-run.bin: extracted, " + std::to_string(files) + " files\n"), std::string::npos) << r.out;
 }
 
 struct Texts {
@@ -117,8 +100,7 @@ void checkSelfExtractor(const std::string& folder, const Bytes& out, const Bytes
         sum += inputCd[i].uncompressedSize;
     }
     EXPECT_EQ(h.totalUncompressed, std::max<uint64_t>(sum, 1));
-    const size_t files = size_t(std::count_if(cd.begin(), cd.end(), [](const CentralEntry& c) { return c.name.back() != '/'; }));
-    extractWithTheStub(folder, out, h.archiveOffset, password, files);
+    extractWithTheStub(folder, out, h.archiveOffset, password, fileEntries(cd));
 }
 
 class LayoutTest : public testing::TestWithParam<std::tuple<size_t, bool>> {};

@@ -13,6 +13,7 @@
 #include "fake_stub.h"
 #include "sfx_reader.h"
 #include "spanned_walk.h"
+#include "stub_extraction.h"
 #include "format/sfx_header.h"
 #include "test_support.h"
 
@@ -276,9 +277,8 @@ TEST(SpanCommand, SetThatFitsOnOneDisk) {
     Bytes exe = readFile(dir / "set/disk1/setup.EXE");
     HeaderView h = readHeaderRecord(exe);
     EXPECT_EQ(le32(exe, h.archiveOffset), 0x30304B50u);
-    WalkResult walk = walkSpannedSet({exe}, h.archiveOffset);
-    EXPECT_EQ(walk.failure, "");
-    EXPECT_EQ(walk.entries.size(), entriesOf(readFile(dir / "in.zip")).size());
+    std::vector<CentralEntry> cd = readZipDirectory(readFile(dir / "in.zip"));
+    extractWithTheStub(dir.path(), exe, h.archiveOffset, "", fileEntries(cd));
     CommandResult unzip = run("unzip -tq set/disk1/setup.EXE", dir.path());
     EXPECT_EQ(unzip.status, 0) << unzip.out << unzip.err;
 }
