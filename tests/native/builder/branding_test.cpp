@@ -70,7 +70,9 @@ TEST(Branding, RealStubKeepsWhatItChecksAndMovesItsRelocations) {
     EXPECT_EQ(newRsrc.virtualAddress, oldRsrc.virtualAddress);
     EXPECT_EQ(newRsrc.rawPointer, oldRsrc.rawPointer);
     // (but for the header record's fields, which name where the archive lies)
-    const size_t firstSection = alignUp(le32(plain, 60) + 248 + 40 * before.sections.size(), 0x200);
+    size_t firstSection = plain.size();  // the first section's data, behind the headers
+    for (const SectionView& s : before.sections)
+        if (s.rawSize != 0) firstSection = std::min<size_t>(firstSection, s.rawPointer);
     const size_t record = readHeaderRecord(plain).at;
     for (size_t i = firstSection; i < oldRsrc.rawPointer; ++i)
         if ((i < record || i >= record + 60) && plain[i] != branded[i]) {

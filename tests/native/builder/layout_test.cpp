@@ -1,7 +1,8 @@
 // A self-extractor made by the mksfx binary from archives of real tools, read back field by field
 // with the tests' own reader: the section, the header record, the configuration block, absolute
-// offsets, the archive as the stub walks it, and unzip -t and 7z t on the result. Each archive is
-// joined both with the fake stub and, once the win32 tree has built it, with the real one.
+// offsets. The archive is extracted by the stub's own record walker and tested by unzip -t and
+// 7z t. Each archive is joined both with the fake stub and, once the win32 tree has built it,
+// with the real one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "builder/image/sfx_image.h"
 #include "fake_stub.h"
 #include "sfx_reader.h"
+#include "stub_extraction.h"
 #include "format/sfx_header.h"
 #include "test_support.h"
 
@@ -25,43 +27,12 @@ bool mentionsWarning(const CommandResult& r) {
     return all.find("warning") != std::string::npos;
 }
 
-// Walks the archive as the stub does: from archiveOffset, record by record in file order, reading
-// only local headers, skipping name, extra field, data and a descriptor, up to the first central
-// header. Checks that each local header carries the central directory's CRC and sizes.
-void walkLikeTheStub(const Bytes& f, const HeaderView& h, const EndView& end, const std::vector<CentralEntry>& cd) {
-    size_t pos = h.archiveOffset;
-    size_t entry = 0;
-    while (le32(f, pos) == 0x04034B50) {
-        ASSERT_LT(entry, cd.size());
-        const CentralEntry& c = cd[entry];
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(pos, c.localOffset);
-        uint16_t flags = le16(f, pos + 6);
-        EXPECT_EQ(flags & 9, c.flags & 9);
-        EXPECT_EQ(le32(f, pos + 14), c.crc);
-        EXPECT_EQ(le32(f, pos + 18), c.compressedSize);
-        EXPECT_EQ(le32(f, pos + 22), c.uncompressedSize);
-        size_t nameLength = le16(f, pos + 26), extraLength = le16(f, pos + 28);
-        EXPECT_EQ(std::string(f.begin() + long(pos + 30), f.begin() + long(pos + 30 + nameLength)), c.name);
-        pos += 30 + nameLength + extraLength + c.compressedSize;
-        if (flags & 8) {  // 16-byte descriptor with its signature, equal to the central directory
-            EXPECT_EQ(le32(f, pos), 0x08074B50u);
-            EXPECT_EQ(le32(f, pos + 4), c.crc);
-            EXPECT_EQ(le32(f, pos + 8), c.compressedSize);
-            EXPECT_EQ(le32(f, pos + 12), c.uncompressedSize);
-            pos += 16;
-        }
-        ++entry;
-    }
-    EXPECT_EQ(entry, cd.size());
-    EXPECT_EQ(pos, end.directoryOffset) << "the walk must run straight into the central directory";
-}
-
 struct Texts {
     std::string folder = ".", message = "Unpack the demo?", caption = "Demo", info = "Demo 1.0\nNo warranty.";
 };
 
-void checkSelfExtractor(const Bytes& out, const Bytes& stub, const Bytes& input, const Texts& t, uint32_t expectedFlags) {
+void checkSelfExtractor(const std::string& folder, const Bytes& out, const Bytes& stub, const Bytes& input, const Texts& t,
+                        uint32_t expectedFlags, const std::string& password = "") {
     const PeView stubPe = readPeView(stub);
     const PeView pe = readPeView(out);
     const HeaderView h = readHeaderRecord(out);
@@ -72,7 +43,11 @@ void checkSelfExtractor(const Bytes& out, const Bytes& stub, const Bytes& input,
     const SectionView& s = pe.sections.back();
     EXPECT_EQ(s.name, std::string("_brovik_", 8));
     EXPECT_EQ(s.characteristics, 0xE2000040u);
-    EXPECT_EQ(h.configOffset, alignUp(stub.size(), 0x200));
+    // The configuration block starts on the file alignment behind the stub, with no gap of a
+    // whole alignment unit (the fill between is checked to be zeros below).
+    EXPECT_EQ(h.configOffset % 0x200, 0u);
+    EXPECT_GE(h.configOffset, stub.size());
+    EXPECT_LT(h.configOffset, stub.size() + 0x200);
     EXPECT_EQ(s.rawPointer, h.configOffset);
     EXPECT_EQ(s.rawSize % 0x200, 0u);
     EXPECT_EQ(out.size(), uint64_t(s.rawPointer) + s.rawSize);
@@ -125,7 +100,7 @@ void checkSelfExtractor(const Bytes& out, const Bytes& stub, const Bytes& input,
         sum += inputCd[i].uncompressedSize;
     }
     EXPECT_EQ(h.totalUncompressed, std::max<uint64_t>(sum, 1));
-    walkLikeTheStub(out, h, end, cd);
+    extractWithTheStub(folder, out, h.archiveOffset, password, fileEntries(cd));
 }
 
 class LayoutTest : public testing::TestWithParam<std::tuple<size_t, bool>> {};
@@ -149,7 +124,8 @@ TEST_P(LayoutTest, FieldsAndArchiveReadBack) {
     EXPECT_EQ(r.out + r.err, "");
     uint32_t flags = SFX_OVERWRITE | SFX_CAPTION | SFX_AUTO | SFX_CAPTION_TITLE | SFX_STARTUP_QUERY | SFX_STARTUP_OKCANCEL |
                      SFX_CRC_FROM_SECTIONS | (maker.encrypted ? SFX_PASSWORD : 0);
-    checkSelfExtractor(readFile(dir / "out.exe"), readFile(stubPath), readFile(input), t, flags);
+    checkSelfExtractor(dir.path(), readFile(dir / "out.exe"), readFile(stubPath), readFile(input), t, flags,
+                       maker.encrypted ? "secret" : "");
 
     std::string password = maker.encrypted ? " -P secret" : "";
     CommandResult unzip = run("unzip -t" + password + " out.exe", dir.path());
@@ -195,7 +171,7 @@ TEST(SelfCheck, RangeAndFlagsFollowTheOptions) {
         Bytes out = readFile(dir / "out.exe");
         HeaderView h = readHeaderRecord(out);
         EXPECT_EQ(h.flags, c.flags);
-        size_t from = c.fromSections ? le32(out, 60) + 248 : 0;
+        size_t from = c.fromSections ? sectionTableAt(out) : 0;
         EXPECT_EQ(h.stubCrc, c.noCrc ? 0u : crcWithFieldZeroed(out, from, h.archiveOffset, h.at));
         if (c.fromSections) {  // a DOS header byte lies outside the range, a section table byte inside
             EXPECT_EQ(h.stubCrc, crcWithFieldZeroed(out, 0x40 + 248, h.archiveOffset, h.at));
@@ -219,7 +195,7 @@ TEST(StubShapes, UnalignedStubIsPaddedBeforeTheConfiguration) {
     Texts t;
     t.folder = t.message = t.caption = "";
     t.info = "x";
-    checkSelfExtractor(readFile(dir / "out.exe"), stub, readFile(dir / "in.zip"), t, SFX_CRC_FROM_SECTIONS);
+    checkSelfExtractor(dir.path(), readFile(dir / "out.exe"), stub, readFile(dir / "in.zip"), t, SFX_CRC_FROM_SECTIONS);
     EXPECT_EQ(readHeaderRecord(readFile(dir / "out.exe")).configOffset, 0x800u);
 }
 

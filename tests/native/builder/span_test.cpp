@@ -13,6 +13,7 @@
 #include "fake_stub.h"
 #include "sfx_reader.h"
 #include "spanned_walk.h"
+#include "stub_extraction.h"
 #include "format/sfx_header.h"
 #include "test_support.h"
 
@@ -216,10 +217,16 @@ TEST_P(SpanCommandTest, DiskFoldersLabelsAndA7zReadableSet) {
     EXPECT_EQ(pe.sections.back().name, std::string("_brovik_", 8));
     EXPECT_EQ(uint64_t(pe.sections.back().rawPointer) + pe.sections.back().rawSize, exe.size());
     if (spanExe) {
-        EXPECT_EQ(exe.size(), size / 0x200 * 0x200);
+        // Disk 1 is filled up to the last whole file-alignment unit that fits.
+        EXPECT_EQ(exe.size() % 0x200, 0u);
+        EXPECT_LE(exe.size(), size);
+        EXPECT_GT(exe.size() + 0x200, size) << "disk 1 could hold one more unit of the archive";
         EXPECT_EQ(le32(exe, h.archiveOffset), 0x08074B50u) << "the spanning signature starts the archive";
     } else {
-        EXPECT_EQ(h.archiveOffset + 0u, h.configOffset + 7u) << "the .EXE holds no archive";
+        // The .EXE holds no archive: no record signature behind its configuration block.
+        for (size_t i = h.configOffset; i + 4 <= exe.size(); ++i)
+            for (uint32_t signature : {0x04034B50u, 0x02014B50u, 0x06054B50u, 0x08074B50u, 0x30304B50u})
+                ASSERT_NE(le32(exe, i), signature) << "a record at " << i;
         EXPECT_EQ(le32(readFile(parts[0]), 0), 0x08074B50u);
     }
 
@@ -270,9 +277,8 @@ TEST(SpanCommand, SetThatFitsOnOneDisk) {
     Bytes exe = readFile(dir / "set/disk1/setup.EXE");
     HeaderView h = readHeaderRecord(exe);
     EXPECT_EQ(le32(exe, h.archiveOffset), 0x30304B50u);
-    WalkResult walk = walkSpannedSet({exe}, h.archiveOffset);
-    EXPECT_EQ(walk.failure, "");
-    EXPECT_EQ(walk.entries.size(), entriesOf(readFile(dir / "in.zip")).size());
+    std::vector<CentralEntry> cd = readZipDirectory(readFile(dir / "in.zip"));
+    extractWithTheStub(dir.path(), exe, h.archiveOffset, "", fileEntries(cd));
     CommandResult unzip = run("unzip -tq set/disk1/setup.EXE", dir.path());
     EXPECT_EQ(unzip.status, 0) << unzip.out << unzip.err;
 }

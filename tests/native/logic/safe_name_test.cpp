@@ -150,40 +150,65 @@ TEST_P(SafeWideEntryName, DecidesAsOnBytes) {
 
 INSTANTIATE_TEST_SUITE_P(Names, SafeWideEntryName, testing::ValuesIn(NameCases));
 
-// Each look-alike makes a name unsafe where the character it passes for would, and is an
-// ordinary character elsewhere. Templates: '#' stands for the character.
-struct LookAlike {
-    char16_t character;
-    char plain;
+// Characters that a best-fit conversion to a Windows code page turns into '/', '\', ':' or '.',
+// and the superscript digits Windows reads in device names: named cases of where each one opens
+// a way out of the destination folder (and is refused) and where it is an ordinary character.
+struct WideCase {
+    const char16_t* name;
+    const char* what;
+    bool safe;
 };
 
-const LookAlike LookAlikes[] = {
-    {u'\u00B4', '/'},  {u'\u2044', '/'},  {u'\u2215', '/'}, {u'\uFF0F', '/'},
-    {u'\u00A5', '\\'}, {u'\u20A9', '\\'}, {u'\u2216', '\\'}, {u'\uFF3C', '\\'},
-    {u'\u0589', ':'},  {u'\u2236', ':'},  {u'\uFF1A', ':'},
-    {u'\u2026', '.'},  {u'\uFF0E', '.'},
-    {u'\u00B9', '1'},  {u'\u00B2', '2'},  {u'\u00B3', '3'},
+const WideCase WideCases[] = {
+    // Slashes and backslashes that end a parent folder or make a root.
+    {u"..\uFF0Fescaped.txt", "two dots, then a fullwidth solidus", false},
+    {u"..\u2215escaped.txt", "two dots, then a division slash", false},
+    {u"..\u2044escaped.txt", "two dots, then a fraction slash", false},
+    {u"..\u00B4escaped.txt", "two dots, then an acute accent (a '/' on the Greek page)", false},
+    {u"..\u00A5escaped.txt", "two dots, then a yen sign (the backslash of the Japanese page)", false},
+    {u"..\u20A9escaped.txt", "two dots, then a won sign (the backslash of the Korean page)", false},
+    {u"..\u2216escaped.txt", "two dots, then a set minus", false},
+    {u"..\uFF3Cescaped.txt", "two dots, then a fullwidth reverse solidus", false},
+    {u"\uFF3C\uFF3Cserver\\share\\x", "a network path of fullwidth reverse solidi", false},
+    {u"/\u2215x", "'/' then a division slash: a root", false},
+    // Colons: drive letters and streams.
+    {u"C\uFF1Ax.txt", "a drive with a fullwidth colon", false},
+    {u"C\u2236/x.txt", "a drive root with a ratio sign", false},
+    {u"file.txt\u0589stream", "a stream after an Armenian full stop", false},
+    // Dots: a component of them is the current or the parent folder.
+    {u"\uFF0E\uFF0E/escaped.txt", "two fullwidth full stops", false},
+    {u".\uFF0E/escaped.txt", "a dot and a fullwidth full stop", false},
+    {u"\u2026/escaped.txt", "a horizontal ellipsis", false},
+    {u"sub/\u2026", "a horizontal ellipsis at the end", false},
+    // Superscript digits: Windows opens COM1-3 and LPT1-3 for them.
+    {u"COM\u00B9", "COM and superscript one", false},
+    {u"lpt\u00B2.txt", "LPT, superscript two, an extension", false},
+    {u"sub/Com\u00B3 .log", "COM, superscript three, a space, an extension, below a folder", false},
+    // The same characters where the plain character would be harmless.
+    {u"a\uFF0Fb.txt", "a fullwidth solidus between two names: a folder", true},
+    {u"\u2215leading.txt", "one leading division slash, dropped like '/'", true},
+    {u"\u00A5100.txt", "a price in yen", true},
+    {u"caf\u00E9\u00B4s.txt", "an acute accent inside a name", true},
+    {u"\u2026more.txt", "an ellipsis that starts a longer name", true},
+    {u"a\uFF0Eb\uFF0Ec", "fullwidth full stops inside a name", true},
+    {u"x\u00B2.txt", "a superscript outside a device name", true},
+    {u"COM\u00B9\u00B9", "COM with two superscript ones", true},
+    {u"CO\u00B9", "CO and superscript one", true},
+    // Characters that are no look-alikes.
+    {u"COM\u00BC", "COM and one quarter", true},
+    {u"\u00B7\u00B7/x.txt", "two middle dots", true},
+    {u"\u4E2D\u6587/\u6587\u4EF6.txt", "Chinese folder and file", true},
 };
 
-std::u16string Fill(const char* pattern, char16_t character) {
-    std::u16string name;
-    for (const char* p = pattern; *p; p++) name += *p == '#' ? character : (char16_t)*p;
-    return name;
+void PrintTo(const WideCase& c, std::ostream* os) { *os << c.what; }
+
+class LookAlikeEntryName : public testing::TestWithParam<WideCase> {};
+
+TEST_P(LookAlikeEntryName, Decides) {
+    const WideCase& c = GetParam();
+    EXPECT_EQ(c.safe, IsSafeWide(c.name)) << c.what;
 }
 
-TEST(SafeWideEntryName, LookAlikesCountAsWhatTheyPassFor) {
-    const char* const templates[] = {"..#escaped.txt", "C#escaped.txt", "##/escaped.txt", "sub/com#.txt", "a#b.txt", "#"};
-    for (const LookAlike& look : LookAlikes) {
-        bool refusedSomewhere = false;
-        for (const char* pattern : templates) {
-            ASSERT_TRUE(IsSafeWide(Fill(pattern, u'x'))) << pattern;
-            bool plainSafe = IsSafeWide(Fill(pattern, (char16_t)look.plain));
-            EXPECT_EQ(plainSafe, IsSafeWide(Fill(pattern, look.character)))
-                << std::hex << (int)look.character << " in " << pattern;
-            refusedSomewhere |= !plainSafe;
-        }
-        EXPECT_TRUE(refusedSomewhere) << look.plain;
-    }
-}
+INSTANTIATE_TEST_SUITE_P(Names, LookAlikeEntryName, testing::ValuesIn(WideCases));
 
 }  // namespace
