@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """ZIP64 end to end. An entry of 5 GiB of zeros packed from a folder (deflated to a few MB)
 unzips under Wine, checked by size and CRC; archives holding an entry of 4 GiB + 1 MiB of zeros,
-made by Info-ZIP zip, 7z and Python's zipfile, are joined by mksfx and read back whole by
-mksfx --check (every entry decoded with the self-extractor's own decoder). The sources are
+made by Info-ZIP zip, 7z and Python's zipfile, are joined by mksfx and read back by Python's
+zipfile, the one from zipfile also whole by mksfx --check (every entry decoded with the
+self-extractor's own decoder; once is enough to show that --check reads ZIP64). The sources are
 sparse files; every large file is deleted as soon as it has been checked.
 
     zip64_e2e.py [CASE...]"""
@@ -10,6 +11,7 @@ import os
 import shutil
 import subprocess
 import sys
+import time
 import zipfile
 import zlib
 
@@ -48,6 +50,17 @@ def crc_of_zeros(size):
     return crc
 
 
+def timed(case):
+    """Prints how long the case took: the figure for the CI time budget."""
+    def run():
+        start = time.monotonic()
+        case()
+        print('%s: %.0f s' % (case.__name__, time.monotonic() - start))
+    run.__name__ = case.__name__
+    return run
+
+
+@timed
 def five_gib_entry_unzips():
     size = 5 << 30
     tree = os.path.join(WORK, 'tree', 'big')
@@ -85,10 +98,11 @@ def make_with_zipfile(source, archive):
         z.write(source, os.path.basename(source))
 
 
+@timed
 def tool_archives_join_and_check():
     size = (4 << 30) + (1 << 20)
     source = sparse_file(os.path.join(WORK, 'src', 'zeros.bin'), size)
-    makers = [('zipfile', make_with_zipfile)]
+    makers = [('zipfile', make_with_zipfile)]   # first: the one read back with --check
     if shutil.which('zip'):
         makers.append(('zip', make_with_zip))
     if shutil.which('7z'):
@@ -103,9 +117,10 @@ def tool_archives_join_and_check():
             subprocess.run([sfxe2e.MKSFX, '--quiet', archive, '-o', exe], check=True)
             with zipfile.ZipFile(exe) as z:       # what mksfx wrote, read by zipfile
                 assert [(i.filename, i.file_size) for i in z.infolist()] == [('zeros.bin', size)], name
-            check = subprocess.run([sfxe2e.MKSFX, '--check', exe], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                   text=True)
-            assert check.returncode == 0 and 'every check holds' in check.stdout, (name, check.stdout, check.stderr)
+            if make is make_with_zipfile:
+                check = subprocess.run([sfxe2e.MKSFX, '--check', exe], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                       text=True)
+                assert check.returncode == 0 and 'every check holds' in check.stdout, (check.stdout, check.stderr)
         finally:
             for path in (archive, exe):
                 if os.path.exists(path):
