@@ -300,12 +300,14 @@ void CheckEnding(int result) {
     for (const standin::Event& event : standin::Events) stopped |= event.kind == standin::EVENT_STOP_GRANTED;
     for (const standin::Box& box : standin::Boxes) errorShown |= IsErrorBox(box);
 
+    bool byUser = (last && last->kind == standin::EVENT_STOP_GRANTED) ||
+                  (lastBox && Buttons(*lastBox) == MB_ABORTRETRYIGNORE && lastBox->answer == IDABORT) ||
+                  (lastBox && Buttons(*lastBox) == MB_OKCANCEL && lastBox->answer == IDCANCEL);
     if (result == RUN_FAILED) {
         bool byMessage = lastBox && IsErrorBox(*lastBox);
-        bool byUser = (last && last->kind == standin::EVENT_STOP_GRANTED) ||
-                      (lastBox && Buttons(*lastBox) == MB_ABORTRETRYIGNORE && lastBox->answer == IDABORT) ||
-                      (lastBox && Buttons(*lastBox) == MB_OKCANCEL && lastBox->answer == IDCANCEL);
         if (!byMessage && !byUser) Report("failure-message", "the run failed without an error box or the user's stop");
+    } else if (result == RUN_STOPPED) {
+        if (!byUser) Report("failure-message", "the run ended as stopped without the user's stop");
     } else if (result == RUN_CANCELLED) {
         if (!(lastBox && Buttons(*lastBox) == MB_YESNOCANCEL && lastBox->answer == IDCANCEL))
             Report("cancel", "the run was cancelled without Cancel at the overwrite question");
