@@ -50,4 +50,4 @@ bool ReadExact(void* buffer, uint32_t size);
 // Moves ArchiveFile count bytes forward from its current position, never backwards whatever the
 // count; on a spanned set across disk ends (asking for the next disk). A failed seek is
 // MSG_IO_ERROR.
-void SkipForward(uint32_t count);
+void SkipForward(uint64_t count);

@@ -14,10 +14,10 @@
 //   anything is read.
 bool CheckPassword() {
     if (StoredPassword == 0) return false;
-    if (LocalHeader.compressedSize < ENCRYPTION_HEADER_SIZE) FatalError(CatalogueText(MSG_INVALID_HEADER));
+    if (EntryDataLeft < ENCRYPTION_HEADER_SIZE) FatalError(CatalogueText(MSG_INVALID_HEADER));
     uint8_t header[ENCRYPTION_HEADER_SIZE];
     if (!ReadExact(header, sizeof header)) ReadError(READ_ENCRYPTION_HEADER);
-    LocalHeader.compressedSize -= ENCRYPTION_HEADER_SIZE;
+    EntryDataLeft -= ENCRYPTION_HEADER_SIZE;
     uint8_t checkByte = EncryptionCheckByte(EntryHasDescriptor, LocalHeader.dosTime, LocalHeader.crc32);
     return VerifyEncryptionHeader(&EntryKeys, header, StoredPassword, checkByte) ? 1 : 0;
 }

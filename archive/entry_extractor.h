@@ -43,7 +43,7 @@ void AcceptOutput(uint32_t count);
 // Writes the bytes waiting in WriteBuffer to OutputFile; MSG_WRITE_ERROR when not all are written.
 void WriteWaitingOutput();
 // The entry's declared uncompressed size less the bytes accepted so far (set by ExtractEntry).
-extern uint32_t OutputRoomLeft;
+extern uint64_t OutputRoomLeft;
 // An error of the output side: the run's display is brought up to date (ReportBoxComing), then
 // FatalError with text.
 [[noreturn]] void OutputError(const char* text);

@@ -63,7 +63,7 @@ void ExtractEntry() {
     InputCount = 0;
     OutputCount = 0;
     OutputBuffer = OutputCursor = WriteBuffer;
-    OutputRoomLeft = LocalHeader.uncompressedSize;
+    OutputRoomLeft = EntryUncompressedSize;
 
     RecoveryPoint* const runPoint = ActiveRecoveryPoint;
     RecoveryPoint entryPoint;
@@ -75,7 +75,7 @@ void ExtractEntry() {
     }
 
     CreateOutputFile();
-    if (LocalHeader.compressedSize > 0) {
+    if (EntryDataLeft > 0) {
         if (LocalHeader.method == METHOD_STORED) {
             ReportEntryStarted();
             CopyStoredData();
@@ -87,7 +87,7 @@ void ExtractEntry() {
         }
         // A stream that ends before its entry's data does: the rest is passed over, so that the
         // walk goes on at the next record and never reads records out of an entry's data.
-        if (LocalHeader.compressedSize > 0) SkipForward(LocalHeader.compressedSize);
+        if (EntryDataLeft > 0) SkipForward(EntryDataLeft);
     }
     FinishOutput();
     ActiveRecoveryPoint = runPoint;

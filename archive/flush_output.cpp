@@ -13,7 +13,7 @@
 #include "codec/inflate.h"
 
 uint8_t* WriteBuffer;
-uint32_t OutputRoomLeft;
+uint64_t OutputRoomLeft;
 
 // Format notes: the local header's uncompressed size is believed only as far as it is true. An
 //   entry whose data yields more stops before the first byte beyond it is kept, so a header

@@ -3,4 +3,4 @@
 #include <stdint.h>
 
 // Progress percentage 0..100 of done against total without overflow; 100 when total is 0.
-uint16_t ProgressPercent(uint32_t done, uint32_t total);
+uint16_t ProgressPercent(uint64_t done, uint64_t total);

@@ -21,7 +21,7 @@ static void ExtractFileEntry() {
     CreateEntryFolders();
     if (!ConfirmOverwrite()) {
         // The existing file stays; the whole data, encryption header included, is passed over.
-        SkipForward(LocalHeader.compressedSize);
+        SkipForward(EntryDataLeft);
         return;
     }
     if (EntryEncrypted && !CheckPassword())
@@ -31,8 +31,8 @@ static void ExtractFileEntry() {
 
 // Entry assumptions: the local header's signature has just been read.
 // On return: ArchiveFile stands after the entry's data and its data descriptor, if any.
-// Format notes: the local header's sizes and CRC are the only ones used; a data descriptor
-//   (flag bit 3) is skipped unread. A folder entry is a name ending in '/' or '\'; its data
+// Format notes: the local header's sizes (with its ZIP64 field) and CRC are the only ones used; a
+//   data descriptor (flag bit 3) is skipped unread, 24 bytes for a ZIP64 entry. A folder entry is a name ending in '/' or '\'; its data
 //   is skipped only when its uncompressed size is 0. The name that counts may be UTF-8 (bit 11,
 //   or a Unicode Path extra field): see TakeEntryName.
 void ReadLocalHeader() {
@@ -50,10 +50,9 @@ void ReadLocalHeader() {
     if (EntryIsFolder()) {
         PrepareOutputPath();
         CreateEntryFolders();
-        if (LocalHeader.uncompressedSize == 0 && LocalHeader.compressedSize > 0)
-            SkipForward(LocalHeader.compressedSize);
+        if (EntryUncompressedSize == 0 && EntryDataLeft > 0) SkipForward(EntryDataLeft);
     } else {
         ExtractFileEntry();
     }
-    if (EntryHasDescriptor) SkipForward(DATA_DESCRIPTOR_SIZE);
+    if (EntryHasDescriptor) SkipForward(EntryIsZip64 ? ZIP64_DATA_DESCRIPTOR_SIZE : DATA_DESCRIPTOR_SIZE);
 }

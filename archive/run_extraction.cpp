@@ -13,7 +13,7 @@
 #include "base/recovery.h"
 #include "base/shared_state.h"
 
-uint32_t BytesDone;
+uint64_t BytesDone;
 uint32_t FilesDone;
 
 // The recovery codes a run can receive, as run results.

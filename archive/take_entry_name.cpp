@@ -11,11 +11,13 @@
 #include "base/wide_text.h"
 #include "codec/crc32.h"
 #include "format/path_separator.h"
+#include "format/zip64_field.h"
 
 DecidedEntryName EntryUnicodeName;
 bool EntryNameIsUnicode;
 
-// The current local header's extra field, read whole when bit 11 is clear (a 16-bit length).
+// The current local header's extra field, read whole when bit 11 is clear or a size is marked
+// as ZIP64 (a 16-bit length).
 static uint8_t ExtraField[0xFFFF];
 
 // Format notes: like the name before it, an extra field cut by the end of a disk is a read error
@@ -54,9 +56,12 @@ static void ShowName() {
 void TakeEntryName(uint16_t length) {
     ReadName(length, EntryName);
     uint16_t flags = LocalHeader.flags, extraLength = LocalHeader.extraLength;
+    bool sizesMarked = LocalHeader.compressedSize == ZIP64_MARK || LocalHeader.uncompressedSize == ZIP64_MARK;
     bool extraNeeded = !(flags & FLAG_UTF8_NAME) && extraLength != 0;
-    if (extraNeeded) ReadExtraField(extraLength);
+    bool extraRead = (extraNeeded || sizesMarked) && extraLength != 0;
+    if (extraRead) ReadExtraField(extraLength);
     else SkipForward(extraLength);
+    TakeEntrySizes(ExtraField, extraRead ? extraLength : 0);
 
     StoredEntryName stored = {flags, EntryName, length, ExtraField, extraNeeded ? extraLength : 0u,
                               extraNeeded ? StoredNameCrc(length) : 0u};

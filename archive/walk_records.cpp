@@ -16,7 +16,11 @@ bool EntryEncrypted;
 ZipKeys EntryKeys;
 
 // Local headers met by this walk, to be compared with the count the end record declares.
-static uint16_t EntriesWalked;
+static uint32_t EntriesWalked;
+// The entry counts of a ZIP64 end record met before the end record (Zip64EndSeen).
+static bool Zip64EndSeen;
+static uint64_t Zip64EntriesOnThisDisk;
+static uint64_t Zip64TotalEntries;
 
 static bool IsSignature(const uint8_t* read, const uint8_t* signature) {
     return BytesEqual(read, signature, 4);
@@ -28,6 +32,7 @@ static bool IsSignature(const uint8_t* read, const uint8_t* signature) {
 // signature, is an invalid header.
 void WalkRecords() {
     EntriesWalked = 0;
+    Zip64EndSeen = false;
     uint8_t signature[4];
     for (;;) {
         if (!ReadExact(signature, 4)) {
@@ -46,6 +51,10 @@ void WalkRecords() {
         } else if (IsSignature(signature, EndRecordSignature)) {
             ReadEndRecord();
             return;
+        } else if (!SpannedSet && IsSignature(signature, Zip64EndRecordSignature)) {
+            ReadZip64EndRecord();
+        } else if (!SpannedSet && IsSignature(signature, Zip64LocatorSignature)) {
+            SkipForward(ZIP64_LOCATOR_SIZE - SIGNATURE_SIZE);
         } else if (IsSignature(signature, OneDiskSpanMarker)) {
             // the marker of a set that fitted on one disk: nothing to do
         } else if (!SpannedSet) {
@@ -63,13 +72,29 @@ void ReadCentralHeader() {
     SkipForward(header.commentLength);
 }
 
-// Format notes: an end record met before as many local headers as it counts (16 bits, as
-//   stored; a single archive counts them twice, on this disk and in all) means the walk missed
-//   entries, whatever lies behind it: the archive is damaged.
+// Format notes: the ZIP64 end record's size field counts the bytes after it: the fixed fields
+//   (the entry counts are read), then extensible data, skipped. One too short for its fixed
+//   fields is an invalid header.
+void ReadZip64EndRecord() {
+    Zip64EndRecordBody record;
+    if (!ReadExact(&record, sizeof record)) ReadError(READ_END_RECORD);
+    if (record.recordSize < ZIP64_END_RECORD_FIXED_SIZE) FatalError(CatalogueText(MSG_INVALID_HEADER));
+    Zip64EndSeen = true;
+    Zip64EntriesOnThisDisk = record.entriesOnThisDisk;
+    Zip64TotalEntries = record.totalEntries;
+    SkipForward(record.recordSize - ZIP64_END_RECORD_FIXED_SIZE);
+}
+
+// Format notes: an end record met before as many local headers as it counts (a single archive
+//   counts them twice, on this disk and in all) means the walk missed entries, whatever lies
+//   behind it: the archive is damaged. A count of 0xFFFF is the ZIP64 end record's when one came
+//   before; else, like every count, it is taken as stored.
 void ReadEndRecord() {
     EndRecordBody record;
     if (!ReadExact(&record, sizeof record)) ReadError(READ_END_RECORD);
-    if (record.totalEntries != EntriesWalked || record.entriesOnThisDisk != EntriesWalked)
-        FatalError(CatalogueText(MSG_DAMAGED));
+    uint64_t onThisDisk = record.entriesOnThisDisk, total = record.totalEntries;
+    if (Zip64EndSeen && onThisDisk == 0xFFFF) onThisDisk = Zip64EntriesOnThisDisk;
+    if (Zip64EndSeen && total == 0xFFFF) total = Zip64TotalEntries;
+    if (total != EntriesWalked || onThisDisk != EntriesWalked) FatalError(CatalogueText(MSG_DAMAGED));
     SkipForward(record.commentLength);
 }

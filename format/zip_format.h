@@ -47,7 +47,64 @@ enum : uint32_t {
     END_RECORD_SIZE = 22,
     END_RECORD_COMMENT_LENGTH_AT = 20,  // offset of the comment-length field in the end record
     DATA_DESCRIPTOR_SIZE = 16,          // signature, CRC-32, compressed size, uncompressed size
+    ZIP64_DATA_DESCRIPTOR_SIZE = 24,    // the same with 8-byte sizes, after a ZIP64 local header
+    ZIP64_END_RECORD_FIXED_SIZE = 44,   // the ZIP64 end record after its signature and size field
+    ZIP64_LOCATOR_SIZE = 20,            // signature included
 };
+
+// Where each field lies, counted from the record's signature, for readers and writers that take
+// fields from raw bytes.
+enum : uint32_t {
+    LOCAL_VERSION_NEEDED_AT = 4,
+    LOCAL_FLAGS_AT = 6,
+    LOCAL_METHOD_AT = 8,
+    LOCAL_TIME_AT = 10,
+    LOCAL_DATE_AT = 12,
+    LOCAL_CRC_AT = 14,
+    LOCAL_COMPRESSED_SIZE_AT = 18,
+    LOCAL_UNCOMPRESSED_SIZE_AT = 22,
+    LOCAL_NAME_LENGTH_AT = 26,
+    LOCAL_EXTRA_LENGTH_AT = 28,
+
+    CENTRAL_MADE_BY_AT = 4,
+    CENTRAL_VERSION_NEEDED_AT = 6,
+    CENTRAL_FLAGS_AT = 8,
+    CENTRAL_METHOD_AT = 10,
+    CENTRAL_TIME_AT = 12,
+    CENTRAL_DATE_AT = 14,
+    CENTRAL_CRC_AT = 16,
+    CENTRAL_COMPRESSED_SIZE_AT = 20,
+    CENTRAL_UNCOMPRESSED_SIZE_AT = 24,
+    CENTRAL_NAME_LENGTH_AT = 28,
+    CENTRAL_EXTRA_LENGTH_AT = 30,
+    CENTRAL_COMMENT_LENGTH_AT = 32,
+    CENTRAL_START_DISK_AT = 34,
+    CENTRAL_INTERNAL_ATTRIBUTES_AT = 36,
+    CENTRAL_EXTERNAL_ATTRIBUTES_AT = 38,
+    CENTRAL_LOCAL_OFFSET_AT = 42,
+
+    END_THIS_DISK_AT = 4,
+    END_DIRECTORY_DISK_AT = 6,
+    END_ENTRIES_HERE_AT = 8,
+    END_TOTAL_ENTRIES_AT = 10,
+    END_DIRECTORY_SIZE_AT = 12,
+    END_DIRECTORY_OFFSET_AT = 16,
+
+    ZIP64_END_RECORD_SIZE = 56,         // signature included, without extensible data
+    ZIP64_END_SIZE_AT = 4,              // 8 bytes: the bytes after this field
+    ZIP64_END_THIS_DISK_AT = 16,
+    ZIP64_END_DIRECTORY_DISK_AT = 20,
+    ZIP64_END_ENTRIES_HERE_AT = 24,     // 8 bytes each from here
+    ZIP64_END_TOTAL_ENTRIES_AT = 32,
+    ZIP64_END_DIRECTORY_SIZE_AT = 40,
+    ZIP64_END_DIRECTORY_OFFSET_AT = 48,
+    ZIP64_LOCATOR_END_DISK_AT = 4,
+    ZIP64_LOCATOR_END_OFFSET_AT = 8,    // 8 bytes
+    ZIP64_LOCATOR_DISKS_AT = 16,
+};
+
+// Version needed to extract: 2.0 for deflate and encryption, 4.5 for ZIP64 records.
+enum : uint16_t { VERSION_DEFLATE = 20, VERSION_ZIP64 = 45 };
 
 // General-purpose flag bits that matter to either side.
 enum : uint16_t {
@@ -94,7 +151,21 @@ struct EndRecordBody {
     uint32_t directoryOffset;
     uint16_t commentLength;
 };
+// The ZIP64 end record after its signature, up to its extensible data; the stub uses the size and
+// the entry counts.
+struct Zip64EndRecordBody {
+    uint64_t recordSize;       // bytes after this field
+    uint16_t versionMadeBy;
+    uint16_t versionNeeded;
+    uint32_t thisDisk;
+    uint32_t directoryDisk;
+    uint64_t entriesOnThisDisk;
+    uint64_t totalEntries;
+    uint64_t directorySize;
+    uint64_t directoryOffset;
+};
 #pragma pack(pop)
 static_assert(sizeof(LocalHeaderRecord) == LOCAL_HEADER_SIZE - SIGNATURE_SIZE, "local header");
 static_assert(sizeof(CentralHeaderRecord) == CENTRAL_HEADER_SIZE - SIGNATURE_SIZE, "central header");
 static_assert(sizeof(EndRecordBody) == END_RECORD_SIZE - SIGNATURE_SIZE, "end record");
+static_assert(sizeof(Zip64EndRecordBody) == 8 + ZIP64_END_RECORD_FIXED_SIZE, "ZIP64 end record");

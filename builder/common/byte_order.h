@@ -13,6 +13,7 @@ using Bytes = std::vector<uint8_t>;
 
 inline uint16_t get16(const uint8_t* p) { return uint16_t(ReadLe16(p)); }
 inline uint32_t get32(const uint8_t* p) { return ReadLe32(p); }
+inline uint64_t get64(const uint8_t* p) { return uint64_t(get32(p)) | uint64_t(get32(p + 4)) << 32; }
 inline void put16(uint8_t* p, uint16_t v) {
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
@@ -27,6 +28,9 @@ inline void append16(Bytes& out, uint16_t v) {
 }
 inline void append32(Bytes& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+inline void append64(Bytes& out, uint64_t v) {
+    for (int i = 0; i < 8; ++i) out.push_back(uint8_t(v >> (8 * i)));
 }
 inline void appendBytes(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
 inline void appendText(Bytes& out, const std::string& text) { out.insert(out.end(), text.begin(), text.end()); }

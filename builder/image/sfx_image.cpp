@@ -13,9 +13,9 @@
 namespace {
 
 const uint32_t kBrovikCharacteristics = 0xE2000040;  // initialised data, discardable, executable, readable, writable
-// The stub seeks in its own file with _llseek, whose distance is a signed 32-bit number, and
-// starts from archiveOffset and endRecordOffset: a self-extractor must end below 2 GiB.
-const uint64_t kLargestSelfExtractor = 0x7FFFFFFF;
+// The Windows loader does not start a program file of 4 GiB or more, Authenticode tools do not
+// sign one, and the stub's file positions are unsigned 32-bit: a self-extractor ends below 4 GiB.
+const uint64_t kLargestSelfExtractor = 0xFFFFFFFF;
 // The loader maps only this much of the _brovik_ section: the stub reads its configuration and
 // archive from its file, never from memory, and a section mapped whole would put the archive's
 // size into the image (a self-extractor of 1.5 GB may not find that much address space).
@@ -71,8 +71,9 @@ OutputPlan finishImage(StubImage stub, const Bytes& config, const OutputPlan& ar
     const uint64_t contentSize = config.size() + archive.size();
     const uint64_t rawSize = alignUp(contentSize, PE_FILE_ALIGNMENT);
     if (configOffset + rawSize > kLargestSelfExtractor)
-        refuse(subject, "the self-extractor would reach 2 GiB (" + std::to_string(configOffset + rawSize) +
-                            " bytes); it reads itself with signed 32-bit file positions");
+        refuse(subject, "the self-extractor would reach 4 GiB (" + std::to_string(configOffset + rawSize) +
+                            " bytes); Windows does not start a program file of 4 GiB or more and code signing "
+                            "tools do not sign one");
     const uint32_t archiveOffset = configOffset + uint32_t(config.size());
 
     const uint32_t mappedSize = uint32_t(std::min(contentSize, kMappedBrovikSize));

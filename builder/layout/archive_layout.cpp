@@ -2,9 +2,9 @@
 
 SingleArchive layoutSingleArchive(const ZipArchive& archive, uint64_t base) {
     SingleArchive out;
-    std::vector<uint32_t> localOffsets;
+    std::vector<uint64_t> localOffsets;
     for (const ZipEntry& e : archive.entries) {
-        localOffsets.push_back(uint32_t(base + out.plan.size()));
+        localOffsets.push_back(base + out.plan.size());
         out.plan.add(localRecordHead(e));
         out.plan.addInput(e.dataOffset, e.compressedSize);
         out.plan.add(dataDescriptor(e));
@@ -12,9 +12,10 @@ SingleArchive layoutSingleArchive(const ZipArchive& archive, uint64_t base) {
     uint64_t directoryOffset = base + out.plan.size();
     for (size_t i = 0; i < archive.entries.size(); ++i) out.plan.add(centralRecord(archive.entries[i], 0, localOffsets[i]));
     EndRecordFields end;
-    end.entriesOnThisDisk = end.totalEntries = uint16_t(archive.entries.size());
-    end.directorySize = uint32_t(base + out.plan.size() - directoryOffset);
-    end.directoryOffset = uint32_t(directoryOffset);
+    end.entriesOnThisDisk = end.totalEntries = archive.entries.size();
+    end.directorySize = base + out.plan.size() - directoryOffset;
+    end.directoryOffset = directoryOffset;
+    out.plan.add(zip64EndRecords(end, base + out.plan.size()));
     out.endRecordOffset = base + out.plan.size();
     out.plan.add(endRecord(end, archive.comment));
     return out;

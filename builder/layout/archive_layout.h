@@ -1,8 +1,9 @@
 // The archive as mksfx writes it behind the stub: every entry in central-directory order as local
-// header, name, extra field, data and (flag bit 3) a 16-byte data descriptor with its signature,
-// then the central directory and the end record with the input's comment. Offsets count from byte
-// 0 of the file that holds the archive: the form the stub accepts (the contract in
-// format/zip_format.h), which is why the archive is rebuilt rather than copied.
+// header, name, extra field, data and (flag bit 3) a data descriptor with its signature, then the
+// central directory, the ZIP64 end record and locator when the entry count or an offset needs
+// them, and the end record with the input's comment. Offsets count from byte 0 of the file that
+// holds the archive: the form the stub accepts (the contract in format/zip_format.h), which is why
+// the archive is rebuilt rather than copied.
 #pragma once
 #include <cstdint>
 

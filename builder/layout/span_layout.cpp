@@ -161,9 +161,9 @@ std::vector<OutputPlan> layoutSpannedArchive(const ZipArchive& archive, const Di
     EndRecordFields end;
     end.thisDisk = endAt.disk;
     end.directoryDisk = directoryStart.disk;
-    end.entriesOnThisDisk = uint16_t(directoryRecordsOnDisk[endAt.disk]);
-    end.totalEntries = uint16_t(archive.entries.size());
-    end.directorySize = uint32_t(directorySize);
+    end.entriesOnThisDisk = directoryRecordsOnDisk[endAt.disk];
+    end.totalEntries = archive.entries.size();
+    end.directorySize = directorySize;
     end.directoryOffset = directoryStart.offset;
     w.putWhole(endRecord(end, archive.comment));
 
@@ -220,6 +220,10 @@ std::string diskFolder(const std::string& dir, unsigned disk) {
 
 void writeSpannedSet(StubImage stub, const Bytes& config, const ZipArchive& archive, const InputFile& input,
                      const HeaderValues& values, const SpanSettings& o) {
+    // Disk sets keep to the records of the 32-bit format.
+    for (const ZipEntry& e : archive.entries)
+        if (e.needsZip64()) refuse("--span", e.name + ": an entry of 4 GiB or more needs ZIP64, which disk sets do not carry");
+    if (archive.entries.size() >= 0xFFFF) refuse("--span", "65,535 entries or more need ZIP64, which disk sets do not carry");
     const std::string exeName = diskFileName(o.output, true);
     const std::string zipName = diskFileName(o.output, false);
     const uint64_t archiveOffset = stub.head.size() + config.size();

@@ -70,7 +70,7 @@ PackResult packInMemory(const SourceEntry& entry, Deflater& deflater, PackContex
         cipher.encrypt(data.data(), data.size());
         data.insert(data.begin(), header.begin(), header.end());
     }
-    r.compressedSize = uint32_t(data.size());
+    r.compressedSize = data.size();
     r.dataOffset = c.spool.append(data);
     return r;
 }
@@ -128,8 +128,7 @@ PackResult packStreaming(const SourceEntry& entry, Deflater& deflater, PackConte
             at += n;
         }
     }
-    if (out.written() > 0xFFFFFFFFu) refuse(displayPath(entry.path), "its packed data would reach 4 GiB");
-    r.compressedSize = uint32_t(out.written());
+    r.compressedSize = out.written();
     r.dataOffset = out.start();
     out.commit();
     return r;

@@ -12,7 +12,7 @@
 struct PackResult {
     uint32_t crc = 0;
     uint16_t method = 0;
-    uint32_t compressedSize = 0;  // the encryption header included
+    uint64_t compressedSize = 0;  // the encryption header included
     uint64_t dataOffset = 0;      // in the spool
 };
 

@@ -62,7 +62,7 @@ FolderArchive packFolderArchive(const std::vector<SourceEntry>& entries, const s
     uint64_t total = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
         out.archive.entries.push_back(entryFor(entries[i], latest));
-        out.archive.entries.back().uncompressedSize = uint32_t(entries[i].size);
+        out.archive.entries.back().uncompressedSize = entries[i].size;
         if (!entries[i].folder) {
             files.push_back(i);
             total += entries[i].size;

@@ -16,9 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const uint64_t kFourGiB = uint64_t(1) << 32;
-const size_t kMostEntries = 0xFFFE;  // 0xFFFF in the end record would announce ZIP64
-
 bool isInside(const fs::path& root, const fs::path& candidate) {
     auto r = root.begin(), c = candidate.begin();
     for (; r != root.end(); ++r, ++c)
@@ -92,8 +89,6 @@ private:
     }
 
     void addFile(const std::string& name, const fs::path& path, const FileStatus& status) {
-        if (status.size >= kFourGiB)
-            refuse(displayPath(path), std::to_string(status.size) + " bytes; files of 4 GiB or more cannot be stored");
         add(name, path, status, false);
     }
     void addFolder(const std::string& name, const fs::path& path, const FileStatus& status) { add(name, path, status, true); }
@@ -102,8 +97,6 @@ private:
         std::string problem = packedNameProblem(name);
         if (problem.empty()) problem = entryNameProblem(name, needsUtf8Flag(name) ? uint16_t(FLAG_UTF8_NAME) : uint16_t(0));
         if (!problem.empty()) refuse(displayPath(path), problem);
-        if (out_.size() >= kMostEntries)
-            refuse(displayPath(path), "more than " + std::to_string(kMostEntries) + " entries (the limit of a ZIP archive without ZIP64)");
         SourceEntry e;
         e.name = name;
         e.path = path;

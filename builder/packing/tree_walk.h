@@ -1,6 +1,6 @@
 // The files and folders given as inputs, walked into the list of entries mksfx packs, with every
-// refusal made here, before anything is read or written: names the stub could not write, files
-// of 4 GiB or more, symbolic links that leave their input or go round in a circle, devices,
+// refusal made here, before anything is read or written: names the stub could not write,
+// symbolic links that leave their input or go round in a circle, devices,
 // sockets and pipes, duplicate names.
 #pragma once
 #include <cstdint>

@@ -233,12 +233,12 @@ A ZIP INPUT is rebuilt, not copied: entries in central-directory order, each loc
 the CRC and sizes of the central directory (an entry with a data descriptor keeps flag bit 3 and
 gets a 16-byte descriptor with its signature), every offset counted from the start of the
 self-extractor, the archive comment kept. Refused, with one line naming the file and the reason:
-files that are not ZIP archives, ZIP64, archives spread over several disks, entry names that are
+files that are not ZIP archives, archives spread over several disks, entry names that are
 empty, longer than 200 bytes or refused by the self-extractor's safe-name rule, folder entries
 that hold data, compression methods other than stored and deflated, strong encryption, encrypted
 entries shorter than their 12-byte encryption header, local headers that disagree with the
-central directory, results of 2 GiB or more (the self-extractor reads itself with signed 32-bit
-file positions).
+central directory, results of 4 GiB or more (Windows does not start a program file of 4 GiB or
+more and code signing tools do not sign one).
 
 Spanned sets (--span): DIR must be empty or missing. mksfx writes folders DIR/disk1, DIR/disk2, ...,
 one per disk, each with a file 'label' holding the disk's volume label (PKBACK# 001, PKBACK# 002,

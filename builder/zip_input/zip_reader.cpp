@@ -4,40 +4,43 @@
 //   of the file is preferred; failing that, the last record that fits (trailing bytes are dropped,
 //   as they are by unzip).
 // - The archive may sit behind other bytes (a self-extractor, a prefix): like Python's zipfile, the
-//   distance between where the central directory ends (the end record) and where the end record says
-//   it starts is taken as a constant shift of every stored offset.
-// - A ZIP64 archive shows itself by 0xFFFF/0xFFFFFFFF in 16- and 32-bit fields, by a ZIP64 end
-//   locator in front of the end record, or by a ZIP64 extra field (tag 0x0001) in any header, as
-//   streamed writers put into local headers only.
+//   distance between where the central directory ends (the end record, or the ZIP64 end record)
+//   and where the end record says it starts is taken as a constant shift of every stored offset.
+// - ZIP64: a ZIP64 locator right before the end record points at the ZIP64 end record, whose
+//   counts, directory size and offset are used; a stored offset that does not lead to one (the
+//   archive sits behind other bytes) is looked for right before the locator. A header field of
+//   0xFFFFFFFF (0xFFFF for a disk) takes its value from the header's ZIP64 extra field (tag
+//   0x0001). The ZIP64 fields are not kept: the records mksfx writes get their own when needed.
 #include "builder/zip_input/zip_reader.h"
 
 #include "builder/common/build_error.h"
 #include "builder/zip_input/entry_name.h"
 #include "format/sfx_header.h"
+#include "format/zip64_field.h"
 
 namespace {
 
 const uint64_t kMaxComment = 0xFFFF;
-const uint16_t kZip64ExtraTag = 0x0001;
+const uint16_t kDiskMark = 0xFFFF;
 
-[[noreturn]] void refuseZip64(const InputFile& in) {
-    refuse(in.name(), "ZIP64 archives are not supported (zip writes them when it reads from a pipe; use zip -fz-)");
-}
 [[noreturn]] void refuseDamaged(const InputFile& in, const std::string& what) {
     refuse(in.name(), "damaged archive: " + what);
 }
 
 bool isFolderName(const std::string& name) { return name.back() == '/' || name.back() == '\\'; }
 
-bool hasZip64Extra(const Bytes& extra) {
+// The extra field without its ZIP64 fields; blocks that run past its end are kept as they are.
+Bytes withoutZip64Field(const Bytes& extra) {
+    Bytes out;
     size_t pos = 0;
     while (pos + 4 <= extra.size()) {
-        uint16_t tag = get16(&extra[pos]);
-        uint16_t length = get16(&extra[pos + 2]);
-        if (tag == kZip64ExtraTag) return true;
-        pos += 4 + size_t(length);
+        size_t block = 4 + size_t(get16(&extra[pos + 2]));
+        if (block > extra.size() - pos) break;
+        if (get16(&extra[pos]) != ZIP64_FIELD_TAG) out.insert(out.end(), extra.begin() + pos, extra.begin() + pos + block);
+        pos += block;
     }
-    return false;
+    out.insert(out.end(), extra.begin() + pos, extra.end());
+    return out;
 }
 
 struct EndRecordLocation {
@@ -54,7 +57,7 @@ EndRecordLocation findEndRecord(const InputFile& in) {
     long long fitting = -1;
     for (long long p = static_cast<long long>(tailSize - END_RECORD_SIZE); p >= 0; --p) {
         if (get32(&tail[size_t(p)]) != SIG_END_RECORD) continue;
-        uint64_t commentEnd = uint64_t(p) + END_RECORD_SIZE + get16(&tail[size_t(p) + 20]);
+        uint64_t commentEnd = uint64_t(p) + END_RECORD_SIZE + get16(&tail[size_t(p) + END_RECORD_COMMENT_LENGTH_AT]);
         if (commentEnd == tailSize) {
             fitting = p;
             break;
@@ -66,31 +69,83 @@ EndRecordLocation findEndRecord(const InputFile& in) {
     return {tailStart + uint64_t(fitting), record};
 }
 
+// What the end records say about the central directory, and where it must end.
+struct Directory {
+    uint32_t thisDisk = 0, directoryDisk = 0;
+    uint64_t entriesHere = 0, totalEntries = 0, size = 0, offset = 0;
+    uint64_t endsAt = 0;   // file offset: the end record, or the ZIP64 end record
+};
+
+Directory readDirectoryFields(const InputFile& in, const EndRecordLocation& end) {
+    const uint8_t* r = end.record.data();
+    Directory d;
+    d.thisDisk = get16(r + END_THIS_DISK_AT);
+    d.directoryDisk = get16(r + END_DIRECTORY_DISK_AT);
+    d.entriesHere = get16(r + END_ENTRIES_HERE_AT);
+    d.totalEntries = get16(r + END_TOTAL_ENTRIES_AT);
+    d.size = get32(r + END_DIRECTORY_SIZE_AT);
+    d.offset = get32(r + END_DIRECTORY_OFFSET_AT);
+    d.endsAt = end.offset;
+    bool locator = end.offset >= ZIP64_LOCATOR_SIZE &&
+                   get32(in.readAt(end.offset - ZIP64_LOCATOR_SIZE, 4, "the ZIP64 locator").data()) == SIG_ZIP64_LOCATOR;
+    if (!locator) {
+        if (d.entriesHere == 0xFFFF || d.totalEntries == 0xFFFF || d.size == ZIP64_MARK || d.offset == ZIP64_MARK ||
+            d.thisDisk == kDiskMark || d.directoryDisk == kDiskMark)
+            refuseDamaged(in, "the end record marks ZIP64 values, but there is no ZIP64 end record");
+        return d;
+    }
+    const uint64_t locatorAt = end.offset - ZIP64_LOCATOR_SIZE;
+    Bytes l = in.readAt(locatorAt, ZIP64_LOCATOR_SIZE, "the ZIP64 locator");
+    if (get32(&l[ZIP64_LOCATOR_DISKS_AT]) > 1) refuse(in.name(), "archives spread over several disks are not supported");
+    uint64_t recordAt = get64(&l[ZIP64_LOCATOR_END_OFFSET_AT]);
+    auto recordThere = [&](uint64_t at) {
+        return at <= locatorAt && locatorAt - at >= ZIP64_END_RECORD_SIZE &&
+               get32(in.readAt(at, 4, "the ZIP64 end record").data()) == SIG_ZIP64_END_RECORD;
+    };
+    if (!recordThere(recordAt)) {
+        recordAt = locatorAt >= ZIP64_END_RECORD_SIZE ? locatorAt - ZIP64_END_RECORD_SIZE : 0;
+        if (!recordThere(recordAt)) refuseDamaged(in, "the ZIP64 end record is not where its locator says");
+    }
+    Bytes z = in.readAt(recordAt, ZIP64_END_RECORD_SIZE, "the ZIP64 end record");
+    d.thisDisk = get32(&z[ZIP64_END_THIS_DISK_AT]);
+    d.directoryDisk = get32(&z[ZIP64_END_DIRECTORY_DISK_AT]);
+    d.entriesHere = get64(&z[ZIP64_END_ENTRIES_HERE_AT]);
+    d.totalEntries = get64(&z[ZIP64_END_TOTAL_ENTRIES_AT]);
+    d.size = get64(&z[ZIP64_END_DIRECTORY_SIZE_AT]);
+    d.offset = get64(&z[ZIP64_END_DIRECTORY_OFFSET_AT]);
+    d.endsAt = recordAt;
+    return d;
+}
+
 // Reads the local header of an entry whose central directory fields are already in e, checks that
 // both agree, and fills in the local fields and the data offset.
 void readLocalHeader(const InputFile& in, ZipEntry& e, uint64_t offset, uint64_t directoryStart) {
     Bytes h = in.readAt(offset, LOCAL_HEADER_SIZE, "a local header");
     const std::string who = printableName(e.name) + ": ";
     if (get32(&h[0]) != SIG_LOCAL_HEADER) refuseDamaged(in, who + "no local header where the central directory points");
-    uint16_t nameLength = get16(&h[26]);
-    uint16_t extraLength = get16(&h[28]);
+    uint16_t nameLength = get16(&h[LOCAL_NAME_LENGTH_AT]);
+    uint16_t extraLength = get16(&h[LOCAL_EXTRA_LENGTH_AT]);
     std::string name;
     {
         Bytes raw = in.readAt(offset + LOCAL_HEADER_SIZE, nameLength, "a local header's name");
         name.assign(raw.begin(), raw.end());
     }
     if (name != e.name) refuse(in.name(), who + "the local header names it " + printableName(name) + ", unlike the central directory");
-    e.localExtra = in.readAt(offset + LOCAL_HEADER_SIZE + nameLength, extraLength, "a local header's extra field");
+    Bytes extra = in.readAt(offset + LOCAL_HEADER_SIZE + nameLength, extraLength, "a local header's extra field");
 
-    e.localVersionNeeded = get16(&h[4]);
-    e.localFlags = get16(&h[6]);
-    e.localModTime = get16(&h[10]);
-    e.localModDate = get16(&h[12]);
-    uint32_t crc = get32(&h[14]);
-    uint32_t compressed = get32(&h[18]);
-    uint32_t uncompressed = get32(&h[22]);
-    if (compressed == 0xFFFFFFFF || uncompressed == 0xFFFFFFFF || hasZip64Extra(e.localExtra)) refuseZip64(in);
-    if (get16(&h[8]) != e.method) refuse(in.name(), who + "the local header's compression method differs from the central directory's");
+    e.localVersionNeeded = get16(&h[LOCAL_VERSION_NEEDED_AT]);
+    e.localFlags = get16(&h[LOCAL_FLAGS_AT]);
+    e.localModTime = get16(&h[LOCAL_TIME_AT]);
+    e.localModDate = get16(&h[LOCAL_DATE_AT]);
+    uint32_t crc = get32(&h[LOCAL_CRC_AT]);
+    uint64_t compressed = get32(&h[LOCAL_COMPRESSED_SIZE_AT]);
+    uint64_t uncompressed = get32(&h[LOCAL_UNCOMPRESSED_SIZE_AT]);
+    Zip64Wanted wanted = {uncompressed == ZIP64_MARK ? &uncompressed : nullptr,
+                          compressed == ZIP64_MARK ? &compressed : nullptr, nullptr};
+    if (!TakeZip64Values(extra.data(), uint32_t(extra.size()), wanted))
+        refuseDamaged(in, who + "the local header marks a ZIP64 size without a ZIP64 field to hold it");
+    e.localExtra = withoutZip64Field(extra);
+    if (get16(&h[LOCAL_METHOD_AT]) != e.method) refuse(in.name(), who + "the local header's compression method differs from the central directory's");
     const uint16_t stubFlags = FLAG_ENCRYPTED | FLAG_DATA_DESCRIPTOR;
     if ((e.localFlags & stubFlags) != (e.flags & stubFlags))
         refuse(in.name(), who + "the local header's encryption or data-descriptor flag differs from the central directory's");
@@ -129,63 +184,64 @@ void checkEntry(const InputFile& in, const ZipEntry& e) {
 
 ZipArchive readZip(const InputFile& in) {
     EndRecordLocation end = findEndRecord(in);
-    const uint8_t* r = end.record.data();
-    uint16_t thisDisk = get16(r + 4), directoryDisk = get16(r + 6);
-    uint16_t entriesHere = get16(r + 8), totalEntries = get16(r + 10);
-    uint32_t directorySize = get32(r + 12), directoryOffset = get32(r + 16);
-
-    if (entriesHere == 0xFFFF || totalEntries == 0xFFFF || directorySize == 0xFFFFFFFF ||
-        directoryOffset == 0xFFFFFFFF || thisDisk == 0xFFFF || directoryDisk == 0xFFFF)
-        refuseZip64(in);
-    if (end.offset >= 20 && get32(in.readAt(end.offset - 20, 4, "the ZIP64 locator").data()) == SIG_ZIP64_LOCATOR)
-        refuseZip64(in);
-    if (thisDisk != 0 || directoryDisk != 0 || entriesHere != totalEntries)
+    const Directory d = readDirectoryFields(in, end);
+    if (d.thisDisk != 0 || d.directoryDisk != 0 || d.entriesHere != d.totalEntries)
         refuse(in.name(), "archives spread over several disks are not supported");
 
-    if (directorySize > end.offset) refuseDamaged(in, "the central directory is larger than the file");
-    uint64_t directoryStart = end.offset - directorySize;
-    if (directoryOffset > directoryStart) refuseDamaged(in, "the central directory is not where the end record says");
-    uint64_t shift = directoryStart - directoryOffset;
+    if (d.size > d.endsAt) refuseDamaged(in, "the central directory is larger than the file");
+    uint64_t directoryStart = d.endsAt - d.size;
+    if (d.offset > directoryStart) refuseDamaged(in, "the central directory is not where the end record says");
+    uint64_t shift = directoryStart - d.offset;
+    // Every entry takes at least a central header: a count beyond that is no count.
+    if (d.totalEntries > d.size / CENTRAL_HEADER_SIZE)
+        refuseDamaged(in, "the end record counts more entries than the central directory can hold");
 
-    Bytes dir = in.readAt(directoryStart, directorySize, "the central directory");
+    Bytes dir = in.readAt(directoryStart, d.size, "the central directory");
     ZipArchive archive;
-    archive.comment = in.readAt(end.offset + END_RECORD_SIZE, get16(r + 20), "the archive comment");
-    archive.entries.reserve(totalEntries);
+    archive.comment = in.readAt(end.offset + END_RECORD_SIZE, get16(end.record.data() + END_RECORD_COMMENT_LENGTH_AT),
+                                "the archive comment");
+    archive.entries.reserve(size_t(d.totalEntries));
     size_t pos = 0;
-    for (unsigned i = 0; i < totalEntries; ++i) {
+    for (uint64_t i = 0; i < d.totalEntries; ++i) {
         if (dir.size() - pos < CENTRAL_HEADER_SIZE || get32(&dir[pos]) != SIG_CENTRAL_HEADER)
             refuseDamaged(in, "central directory entry " + std::to_string(i + 1) + " is missing or cut short");
         const uint8_t* c = &dir[pos];
         ZipEntry e;
-        e.versionMadeBy = get16(c + 4);
-        e.versionNeeded = get16(c + 6);
-        e.flags = get16(c + 8);
-        e.method = get16(c + 10);
-        e.modTime = get16(c + 12);
-        e.modDate = get16(c + 14);
-        e.crc = get32(c + 16);
-        e.compressedSize = get32(c + 20);
-        e.uncompressedSize = get32(c + 24);
-        size_t nameLength = get16(c + 28), extraLength = get16(c + 30), commentLength = get16(c + 32);
-        uint16_t startDisk = get16(c + 34);
-        e.internalAttributes = get16(c + 36);
-        e.externalAttributes = get32(c + 38);
-        uint32_t localOffset = get32(c + 42);
+        e.versionMadeBy = get16(c + CENTRAL_MADE_BY_AT);
+        e.versionNeeded = get16(c + CENTRAL_VERSION_NEEDED_AT);
+        e.flags = get16(c + CENTRAL_FLAGS_AT);
+        e.method = get16(c + CENTRAL_METHOD_AT);
+        e.modTime = get16(c + CENTRAL_TIME_AT);
+        e.modDate = get16(c + CENTRAL_DATE_AT);
+        e.crc = get32(c + CENTRAL_CRC_AT);
+        e.compressedSize = get32(c + CENTRAL_COMPRESSED_SIZE_AT);
+        e.uncompressedSize = get32(c + CENTRAL_UNCOMPRESSED_SIZE_AT);
+        size_t nameLength = get16(c + CENTRAL_NAME_LENGTH_AT), extraLength = get16(c + CENTRAL_EXTRA_LENGTH_AT),
+               commentLength = get16(c + CENTRAL_COMMENT_LENGTH_AT);
+        uint16_t startDisk = get16(c + CENTRAL_START_DISK_AT);
+        e.internalAttributes = get16(c + CENTRAL_INTERNAL_ATTRIBUTES_AT);
+        e.externalAttributes = get32(c + CENTRAL_EXTERNAL_ATTRIBUTES_AT);
+        uint64_t localOffset = get32(c + CENTRAL_LOCAL_OFFSET_AT);
         size_t variable = nameLength + extraLength + commentLength;
         if (dir.size() - pos - CENTRAL_HEADER_SIZE < variable)
             refuseDamaged(in, "central directory entry " + std::to_string(i + 1) + " is cut short");
         const uint8_t* v = c + CENTRAL_HEADER_SIZE;
         e.name.assign(v, v + nameLength);
-        e.centralExtra.assign(v + nameLength, v + nameLength + extraLength);
+        Bytes extra(v + nameLength, v + nameLength + extraLength);
         e.comment.assign(v + nameLength + extraLength, v + variable);
         pos += CENTRAL_HEADER_SIZE + variable;
 
-        if (e.compressedSize == 0xFFFFFFFF || e.uncompressedSize == 0xFFFFFFFF || localOffset == 0xFFFFFFFF ||
-            startDisk == 0xFFFF || hasZip64Extra(e.centralExtra))
-            refuseZip64(in);
+        Zip64Wanted wanted = {e.uncompressedSize == ZIP64_MARK ? &e.uncompressedSize : nullptr,
+                              e.compressedSize == ZIP64_MARK ? &e.compressedSize : nullptr,
+                              localOffset == ZIP64_MARK ? &localOffset : nullptr};
+        if (!TakeZip64Values(extra.data(), uint32_t(extra.size()), wanted))
+            refuseDamaged(in, printableName(e.name) + ": the central directory marks a ZIP64 value without a ZIP64 field to hold it");
+        e.centralExtra = withoutZip64Field(extra);
         if (startDisk != 0) refuse(in.name(), "archives spread over several disks are not supported");
         checkEntry(in, e);
-        readLocalHeader(in, e, uint64_t(localOffset) + shift, directoryStart);
+        if (localOffset > directoryStart - shift) refuseDamaged(in, printableName(e.name) + ": its local header lies behind the central directory");
+        readLocalHeader(in, e, localOffset + shift, directoryStart);
+        checkZip64Room(e, in.name());
         // The name as the stub decides it: by the local header's flags and extra field.
         std::string problem = entryNameProblem(e.name, e.localFlags, e.localExtra);
         if (!problem.empty()) refuse(in.name(), printableName(e.name) + ": " + problem);

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
-"""A self-extractor of about 1.9 GiB starts and unzips under Wine, and mksfx refuses one that would
-reach 2 GiB, where the stub's signed 32-bit file positions end.
+"""A self-extractor of about 3.9 GiB starts and unzips under Wine, and mksfx refuses one that would
+reach 4 GiB, which Windows does not start as a program.
 
 The archive is written sparse: a stored entry of zeros whose data is never written, then a small
 entry. The self-extractor made of it holds the zeros for real. Its big entry already exists at
-the destination and the overwrite question is answered No, so the run skips 1.9 GiB with seeks
+the destination and the overwrite question is answered No, so the run skips 3.9 GiB with seeks
 and unzips the small entry behind them: the image must load (the archive is not mapped into
-memory) and every position past 1.9 GiB must be reached.
+memory) and every position past 2 GiB, up to 3.9 GiB, must be reached as an unsigned one. The
+self-extractor is deleted as soon as the run is over.
 
     large_file_e2e.py"""
 import os
@@ -58,7 +59,7 @@ def sparse_zip(path, big_size, small_data):
 
 
 def large_file_starts_and_unzips():
-    archive = sparse_zip(os.path.join(WORK, 'large.zip'), 1900 << 20, b'found behind 1.9 GiB\n')
+    archive = sparse_zip(os.path.join(WORK, 'large.zip'), 3990 << 20, b'found behind 3.9 GiB\n')
     exe = os.path.join(WORK, 'large.exe')
     subprocess.run([sfxe2e.MKSFX, '--quiet', archive, '-o', exe], check=True)
     os.remove(archive)
@@ -67,28 +68,32 @@ def large_file_starts_and_unzips():
     with open(os.path.join(out, 'big.bin'), 'wb') as f:
         f.write(b'kept')
     line = '"%s" -auto "%s"' % (winpath(exe), winpath(out))
-    run = run_sfx(exe, ['no~big.bin already exists'], cmdline=line, timeout=120, leave=['To unzip all files in'])
-    os.remove(exe)
+    try:
+        assert os.path.getsize(exe) > 3990 << 20, os.path.getsize(exe)
+        run = run_sfx(exe, ['no~big.bin already exists'], cmdline=line, timeout=120, leave=['To unzip all files in'])
+    finally:
+        os.remove(exe)
     assert run.status == 0 and run.exit_code == 0, run
-    assert open(os.path.join(out, 'after.txt'), 'rb').read() == b'found behind 1.9 GiB\n', run
+    assert open(os.path.join(out, 'after.txt'), 'rb').read() == b'found behind 3.9 GiB\n', run
     assert open(os.path.join(out, 'big.bin'), 'rb').read() == b'kept'
 
 
-def two_gib_is_refused():
-    archive = sparse_zip(os.path.join(WORK, 'huge.zip'), 2048 << 20, b'x')
+def four_gib_is_refused():
+    """An archive just below 4 GiB (every field fits 32 bits): with the stub in front it would pass."""
+    archive = sparse_zip(os.path.join(WORK, 'huge.zip'), 0xFFFFF000, b'x')
     done = subprocess.run([sfxe2e.MKSFX, archive, '-o', os.path.join(WORK, 'huge.exe')],
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     os.remove(archive)
     assert done.returncode == 1, done
-    assert 'would reach 2 GiB' in done.stderr and done.stderr.count('\n') == 1, done.stderr
+    assert 'would reach 4 GiB' in done.stderr and done.stderr.count('\n') == 1, done.stderr
     assert not os.path.exists(os.path.join(WORK, 'huge.exe'))
 
 
 def main():
     large_file_starts_and_unzips()
     print('PASS large_file_starts_and_unzips')
-    two_gib_is_refused()
-    print('PASS two_gib_is_refused')
+    four_gib_is_refused()
+    print('PASS four_gib_is_refused')
 
 
 if __name__ == '__main__':

@@ -17,7 +17,7 @@ mkdir -p "$out"
 # and shell/ are not part of a run). CODEC_WORD32: the stub's 32-bit bit buffer.
 sources=(
   "$root"/archive/*.cpp "$root"/codec/*.cpp "$root"/format/*.cpp
-  "$root"/base/{bytes,catalogue,codec_hooks,error_line,errors,own_header,paths,recovery,resources,shared_state}.cpp
+  "$root"/base/{bytes,catalogue,codec_hooks,error_line,errors,file_seek,own_header,paths,recovery,resources,shared_state,wide_files,wide_text}.cpp
   "$out/packed_resources.cpp"
   "$here"/win32_standin/standin.cpp "$here"/zip_oracle.cpp "$here"/extraction_fuzz_target.cpp
 )

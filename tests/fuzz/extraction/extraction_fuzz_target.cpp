@@ -168,7 +168,8 @@ void PrepareStartup() {
 // where the archive stood then (at the entry's data, after an encryption header) and where
 // the entry's data ends.
 struct Declared {
-    uint32_t size, crc;
+    uint64_t size;
+    uint32_t crc;
     uint64_t dataAt, dataEnd;
 };
 
@@ -454,7 +455,7 @@ namespace standin {
 void OnFileCreated(size_t index) {
     (void)index;
     uint64_t at = HandlePosition(ArchiveFile);
-    TheRun.declared.push_back({LocalHeader.uncompressedSize, LocalHeader.crc32, at, at + LocalHeader.compressedSize});
+    TheRun.declared.push_back({EntryUncompressedSize, LocalHeader.crc32, at, at + EntryDataLeft});
 }
 
 void OnFileWritten(size_t index, size_t n) {
@@ -474,9 +475,9 @@ void OnFileClosed(size_t index) {
         TheRun.unreadData = Files[index].path + ": " + std::to_string(end - at) + " bytes of its entry's data unread";
 }
 
-void OnArchiveSeek(LONG offset, int origin, bool refused) {
-    if (origin == FILE_CURRENT && offset < 0)
-        Report("backward-skip", "the archive position moved back by " + std::to_string(-(int64_t)offset));
+void OnArchiveSeek(int64_t distance, int origin, bool refused) {
+    if (origin == FILE_CURRENT && distance < 0)
+        Report("backward-skip", "the archive position moved back by " + std::to_string(-distance));
     if (refused && !SpannedSet) TheRun.seekRefused = true;
 }
 

@@ -204,21 +204,92 @@ def crafted_cases():
     good = [Entry("first.txt", first), Entry("second.txt", second, method=0)]
     add("good", build_zip(good), "extracted 2", "two entries, deflated and stored: the control case")
 
-    # Declared sizes of 0xFFFFFFFF.
+    # Declared sizes of 0xFFFFFFFF without a ZIP64 field: the mark of a ZIP64 size, never a size.
     add("stored_sizes_ffffffff",
         build_zip([Entry("big.bin", second, method=0, csize=0xFFFFFFFF, usize=0xFFFFFFFF)]),
-        "refused MSG_READ_ERROR <2>",
-        "stored entry whose compressed and uncompressed sizes are 0xFFFFFFFF: the data runs into the "
-        "central directory and the file ends")
+        "refused MSG_DAMAGED",
+        "stored entry whose compressed and uncompressed sizes are 0xFFFFFFFF, without a ZIP64 field")
     add("deflated_csize_ffffffff",
         build_zip([Entry("big.txt", first, csize=0xFFFFFFFF)]),
-        "refused MSG_READ_ERROR <2>",
-        "deflated entry whose compressed size is 0xFFFFFFFF (right CRC and uncompressed size)")
+        "refused MSG_DAMAGED",
+        "deflated entry whose compressed size is 0xFFFFFFFF (right CRC and uncompressed size), without "
+        "a ZIP64 field")
     add("usize_ffffffff",
         build_zip([Entry("big.txt", first, usize=0xFFFFFFFF)]),
-        "refused *",
-        "deflated entry with the right data and CRC but an uncompressed size of 0xFFFFFFFF",
+        "refused MSG_DAMAGED",
+        "deflated entry with the right data and CRC but an uncompressed size of 0xFFFFFFFF, without a "
+        "ZIP64 field",
         known="entry-size")
+
+    # ZIP64: sizes from the ZIP64 field (tag 1) where the local header says 0xFFFFFFFF.
+    def zip64_field(*values, size=None):
+        data = b"".join(struct.pack("<Q", v) for v in values)
+        return struct.pack("<HH", 1, len(data) if size is None else size) + data
+
+    def zip64_entry(name, data, usize=None, csize=None, extra=None, method=8):
+        payload = deflate(data) if method == 8 else data
+        usize = len(data) if usize is None else usize
+        csize = len(payload) if csize is None else csize
+        return Entry(name, data, method=method, payload=payload, csize=0xFFFFFFFF, usize=0xFFFFFFFF,
+                     extra=zip64_field(usize, csize) if extra is None else extra)
+
+    def zip64_ends(cd_size, cd_offset, count, end_count=0xFFFF):
+        """The ZIP64 end record, its locator and an end record whose count says 0xFFFF."""
+        record = struct.pack("<4sQHHIIQQQQ", b"PK\x06\x06", 44, 45, 45, 0, 0, count, count, cd_size, cd_offset)
+        locator = struct.pack("<4sIQI", b"PK\x06\x07", 0, cd_offset + cd_size, 1)
+        return record + locator + end_record(end_count, cd_size, 0xFFFFFFFF)
+
+    def zip64_archive(entries):
+        plain = build_zip(entries, end_entries=len(entries) & 0xFFFF)
+        end_at = len(plain) - 22
+        cd_offset = struct.unpack_from("<I", plain, end_at + 16)[0]
+        return plain[:end_at] + zip64_ends(end_at - cd_offset, cd_offset, len(entries))
+
+    add("zip64_sizes", zip64_archive([zip64_entry("first.txt", first), Entry("second.txt", second, method=0)]),
+        "extracted 2",
+        "the control case with the first entry's sizes in a ZIP64 field, a ZIP64 end record and locator, "
+        "and an end record whose counts say 0xFFFF")
+    add("zip64_descriptor",
+        zip64_archive([Entry("first.txt", first, csize=0xFFFFFFFF, usize=0xFFFFFFFF, flags=8,
+                             payload=deflate(first) + struct.pack("<4sIQQ", b"PK\x07\x08", crc(first),
+                                                                  len(deflate(first)), len(first)),
+                             extra=zip64_field(len(first), len(deflate(first))))]),
+        "extracted 1",
+        "a ZIP64 entry with a data descriptor of 8-byte sizes (24 bytes with its signature): the walk "
+        "steps over all of it to the central directory")
+    add("zip64_field_short", build_zip([zip64_entry("first.txt", first, extra=zip64_field(len(first)))]),
+        "refused MSG_DAMAGED",
+        "both sizes say 0xFFFFFFFF, the ZIP64 field holds one value")
+    add("zip64_field_past_extra",
+        build_zip([zip64_entry("first.txt", first, extra=zip64_field(len(first), len(deflate(first)), size=24))]),
+        "refused MSG_DAMAGED",
+        "a ZIP64 field whose size (24) runs past the end of the extra field")
+    add("zip64_usize_lies_short", build_zip([zip64_entry("first.txt", first, usize=100)]),
+        "refused MSG_DAMAGED",
+        "the ZIP64 field's uncompressed size is 100, the data inflates to 700 bytes: nothing written "
+        "past 100")
+    add("zip64_usize_exactly_4gib", build_zip([zip64_entry("first.txt", first, usize=1 << 32)]),
+        "refused MSG_DAMAGED",
+        "the ZIP64 field's uncompressed size is exactly 4 GiB, the data gives 700 bytes: not taken "
+        "as 0 (32 bits) and not complete")
+    add("zip64_csize_lies_long", build_zip([zip64_entry("second.txt", second, method=0, csize=(1 << 32) + 16)]),
+        "refused *",
+        "a stored entry whose ZIP64 compressed size is 4 GiB + 16: the data runs into the central "
+        "directory and past the end of the file")
+    add("zip64_field_unmarked", build_zip([Entry("first.txt", first, extra=zip64_field(1 << 40, 1 << 40))]),
+        "extracted 1",
+        "a ZIP64 field with sizes of 1 TiB where the local header's sizes are not 0xFFFFFFFF: the "
+        "field is not read")
+
+    # 65,536 entries (folder entries of one name, the cheapest kind): the end record's 16-bit
+    # counts cannot hold them.
+    many = [Entry("d/", b"", method=0)] * 65536
+    plain = build_zip(many, end_entries=0, central=False)
+    add("entries_65536_zip64", zip64_archive(many), "extracted 0",
+        "65,536 folder entries d/, counted by a ZIP64 end record (the end record says 0xFFFF)")
+    add("entries_65536_wrapped", plain, "refused MSG_DAMAGED",
+        "65,536 folder entries d/ (no central directory) and an end record without ZIP64 whose 16-bit "
+        "counts wrapped to 0")
 
     # Lengths that run past the end of the file.
     add("name_past_end",
@@ -367,8 +438,8 @@ def crafted_cases():
         "extracted 1",
         "a folder entry with 0x80000010 bytes of data (zeros), then a file entry: the skip of 2 GiB and "
         "more must go forward", hole="%d+0x80000010" % len(head))
-    # The second step of the skip would end beyond 4 GiB - 2: Windows refuses it and the position
-    # stays after the first step, 0x7FFFFFFF bytes on, where this archive plants another entry.
+    # A skip that would pass 4 GiB - 1 ends past the end of the file, never where one of its
+    # steps stood (0x7FFFFFFF bytes on, where this archive plants another entry).
     planted = Entry("planted.txt", b"planted\n", method=0)
     planted_bytes = local_header(planted.name, planted.csize, planted.usize, planted.crc, 0) + planted.payload
     head = local_header("big/", 0xFFFFFFF0, 0, 0, 0)
@@ -377,13 +448,12 @@ def crafted_cases():
     body = head + planted_bytes + planted_cd + end_record(2, len(planted_cd), 0)
     hole = 0x7FFFFFFF
     add("failed_seek_plants_entry", body, "refused *",
-        "a folder entry with 0xFFFFFFF0 bytes of data: the skip's second step is refused by Windows, "
-        "and the walk reads on 2 GiB in, where a planted entry waits",
+        "a folder entry with 0xFFFFFFF0 bytes of data: the skip would pass 4 GiB - 1 and must end past "
+        "the end of the file, not 2 GiB in, where a planted entry waits",
         hole="%d+%d" % (len(head), hole), known="failed-seek")
 
-    # A skip of 0xFFFFFFFF bytes: after the first step of 0x7FFFFFFF the second is 0x80000000,
-    # which as a signed distance moves back 2 GiB: one byte before where the skip began. There
-    # the extra field's last byte 'P' and the bytes after it make a local header.
+    # A skip of 0xFFFFFFFF bytes: taken as a signed distance it moves back one byte, to where the
+    # extra field's last byte 'P' and the bytes after it make a local header.
     planted = Entry("planted.txt", b"planted\n", method=0)
     head = local_header("big/", 0xFFFFFFFF, 0, 0, 0, extra=b"P")
     planted_bytes = local_header(planted.name, planted.csize, planted.usize, planted.crc, 0)[1:] + planted.payload
@@ -396,11 +466,17 @@ def crafted_cases():
         "'K\\3\\4' and the rest of a local header: the skip must not come back to that 'P'",
         known="backward-skip")
 
-    # An archive offset that no seek reaches: _llseek refuses -1 with HFILE_ERROR, which is -1.
+    # An archive offset that no seek reaches: 0xFFFFFFFF is also the failure value of a seek.
     add("archive_offset_ffffffff", build_zip(good), "refused MSG_IO_ERROR",
         "the control case with archive offset 0xFFFFFFFF: the refused seek's HFILE_ERROR (-1) equals "
         "the offset taken as a signed position, and the walk starts where the file stands (byte 0)",
         offset="0xFFFFFFFF", known="failed-seek")
+    # Archives that start 2 GiB and more into the file, the second ending just below 4 GiB - 1:
+    # positions are unsigned 32-bit.
+    for name, at in (("archive_beyond_2gib", 0x80000010), ("archive_below_4gib", 0xFFFFF000)):
+        add(name, build_zip(good), "extracted 2",
+            "the control case %s bytes into the file (zeros before it)" % hex(at),
+            offset=hex(at), hole="0+%s" % hex(at))
 
     # Streamed entries as written to a pipe: sizes and CRC only in the data descriptor.
     stream_zip = io.BytesIO()

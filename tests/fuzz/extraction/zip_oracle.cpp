@@ -14,6 +14,29 @@ const uint64_t LAST_REACHABLE = 0xFFFFFFFEull;
 
 uint16_t Get16(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8); }
 uint32_t Get32(const uint8_t* p) { return (uint32_t)Get16(p) | (uint32_t)Get16(p + 2) << 16; }
+uint64_t Get64(const uint8_t* p) { return (uint64_t)Get32(p) | (uint64_t)Get32(p + 4) << 32; }
+
+// The sizes a local header marks with 0xFFFFFFFF, from the ZIP64 field (tag 1) of its extra
+// field: uncompressed size first, then compressed size, 8 bytes each for the marked ones.
+bool TakeZip64Sizes(const std::vector<uint8_t>& extra, Entry* e) {
+    bool wantU = e->uncompressedSize == 0xFFFFFFFF, wantC = e->compressedSize == 0xFFFFFFFF;
+    if (!wantU && !wantC) return true;
+    e->zip64 = true;
+    for (size_t at = 0; at + 4 <= extra.size();) {
+        size_t size = Get16(&extra[at + 2]);
+        if (at + 4 + size > extra.size()) return false;
+        if (Get16(&extra[at]) == 1) {
+            size_t need = (wantU ? 8 : 0) + (wantC ? 8 : 0);
+            if (size < need) return false;
+            const uint8_t* p = &extra[at + 4];
+            if (wantU) e->uncompressedSize = Get64(p), p += 8;
+            if (wantC) e->compressedSize = Get64(p);
+            return true;
+        }
+        at += 4 + size;
+    }
+    return false;
+}
 
 // Reads exactly n bytes at *at and moves past them; false when the file ends first.
 bool Take(const standin::FileImage& file, uint64_t* at, void* out, size_t n) {
@@ -48,6 +71,7 @@ struct Keys {
 Walk WalkArchive(const standin::FileImage& file, uint64_t start) {
     Walk walk;
     uint64_t at = start;
+    bool zip64End = false;
     for (;;) {
         uint8_t signature[4];
         if (!Take(file, &at, signature, 4)) {
@@ -75,10 +99,20 @@ Walk WalkArchive(const standin::FileImage& file, uint64_t start) {
                 return walk;
             }
             e.folder = e.name.back() == '/' || e.name.back() == '\\';
+            std::vector<uint8_t> extra(extraLength);
+            uint64_t extraAt = at;
+            if (extraLength != 0 && !Take(file, &extraAt, extra.data(), extraLength)) {
+                walk.failure = "an extra field cut short";
+                return walk;
+            }
+            if (!TakeZip64Sizes(extra, &e)) {
+                walk.failure = "a size marked 0xFFFFFFFF without a ZIP64 field to give it";
+                return walk;
+            }
             if (e.folder && e.compressedSize != 0 && e.uncompressedSize != 0 && walk.folderWithData.empty())
                 walk.folderWithData = e.name;
             e.dataAt = at + extraLength;
-            at = e.dataAt + e.compressedSize + ((e.flags & 8) ? 16 : 0);
+            at = e.dataAt + e.compressedSize + ((e.flags & 8) ? (e.zip64 ? 24 : 16) : 0);
             if (at > LAST_REACHABLE) {
                 walk.failure = "an entry's data runs past 4 GiB";
                 return walk;
@@ -98,9 +132,21 @@ Walk WalkArchive(const standin::FileImage& file, uint64_t start) {
                 walk.failure = "the end record cut short";
                 return walk;
             }
-            walk.endEntriesOnDisk = Get16(h + 4);
-            walk.endEntriesTotal = Get16(h + 6);
+            if (Get16(h + 4) != 0xFFFF || !zip64End) walk.endEntriesOnDisk = Get16(h + 4);
+            if (Get16(h + 6) != 0xFFFF || !zip64End) walk.endEntriesTotal = Get16(h + 6);
             return walk;
+        } else if (value == 0x06064B50) {
+            uint8_t h[52];
+            if (!Take(file, &at, h, sizeof h) || Get64(h) < 44) {
+                walk.failure = "the ZIP64 end record cut short";
+                return walk;
+            }
+            zip64End = true;
+            walk.endEntriesOnDisk = Get64(h + 20);
+            walk.endEntriesTotal = Get64(h + 28);
+            at += Get64(h) - 44;
+        } else if (value == 0x07064B50) {
+            at += 16;
         } else if (value != 0x30304B50) {
             walk.failure = "an unknown signature between records";
             return walk;

@@ -17,6 +17,15 @@ with zipfile.ZipFile('../in.zip', 'w') as z:
     z.writestr(zipfile.ZipInfo('emptydir/'), b'')
 PY)";
 
+// Python's zipfile with ZIP64 fields on every entry and a ZIP64 end record.
+const char* kPythonZip64Maker = R"(python3 - <<'PY'
+import zipfile
+with zipfile.ZipFile('../in.zip', 'w', zipfile.ZIP_DEFLATED) as z:
+    for name in ('readme.txt', 'data/noise.bin'):
+        with open(name, 'rb') as src, z.open(name, 'w', force_zip64=True) as dst:
+            dst.write(src.read())
+PY)";
+
 }  // namespace
 
 const std::vector<ArchiveMaker>& archiveMakers() {
@@ -30,6 +39,10 @@ const std::vector<ArchiveMaker>& archiveMakers() {
         // Encrypted and with descriptors: the password check byte comes from the time field.
         {"zip_encrypted_to_pipe", "zip", "zip -q -r -X -P secret -fz- - . | cat > ../in.zip", true},
         {"python_zipfile", "python3", kPythonMaker, false},
+        // ZIP64 records on small entries: zip reading from a pipe (a ZIP64 field in the local
+        // header, a descriptor with 8-byte sizes) and zipfile told to; mksfx writes them without.
+        {"zip_from_pipe_zip64", "zip", "cat readme.txt | zip -q ../in.zip -", false},
+        {"python_force_zip64", "python3", kPythonZip64Maker, false},
         {"7z", "7z", "7z a -tzip -bd ../in.zip . >/dev/null", false},
     };
     return makers;

@@ -187,7 +187,6 @@ const TreeRefusal kTreeRefusals[] = {
      "differs only in case from in/README"},
     {"same_name_twice", "mkdir -p in two/in && echo a > in/x && echo c > two/in/x", "two/in/x",
      "its name 'in/x' is given twice (also by in/x)"},
-    {"file_of_4_gib", "mkdir in && truncate -s 4G in/huge.bin", "in/huge.bin", "4294967296 bytes; files of 4 GiB or more"},
     {"nothing_to_pack", "mkdir in", "in/.", "nothing to pack"},
     {"output_inside_the_input", "mkdir in && echo x > in/a.txt", "in/out.exe", "lies inside the input folder in"},
 };

@@ -126,6 +126,9 @@ TEST_P(LayoutTest, FieldsAndArchiveReadBack) {
                      SFX_CRC_FROM_SECTIONS | (maker.encrypted ? SFX_PASSWORD : 0);
     checkSelfExtractor(dir.path(), readFile(dir / "out.exe"), readFile(stubPath), readFile(input), t, flags,
                        maker.encrypted ? "secret" : "");
+    // Small archives keep the 32-bit records, also those that came with ZIP64 fields.
+    const Bytes out = readFile(dir / "out.exe"), zip64End = {'P', 'K', 6, 6};
+    EXPECT_TRUE(std::search(out.begin(), out.end(), zip64End.begin(), zip64End.end()) == out.end());
 
     std::string password = maker.encrypted ? " -P secret" : "";
     CommandResult unzip = run("unzip -t" + password + " out.exe", dir.path());
@@ -298,25 +301,25 @@ TEST(WindowsBuild, SameOutputAsTheNativeProgram) {
 
 namespace {
 
-// The result must end below 2 GiB, where the stub's signed seeks still reach: checked on the
+// The result must end below 4 GiB, which Windows does not start as a program: checked on the
 // plan, before a byte is written. The _brovik_ section maps only its first page, whatever the
 // archive's size, so the image stays small.
-TEST(StubShapes, ResultOf2GiBIsRefused) {
+TEST(StubShapes, ResultOf4GiBIsRefused) {
     StubImage stub = prepareStub(makeFakeStub(), "stub.exe");
     HeaderValues values;
-    for (uint64_t size : {uint64_t(0x7FFFFFFFu), uint64_t(0xFFFFFFFFu) - 0x700}) {
+    for (uint64_t size : {uint64_t(0xFFFFFFFFu) - 0x100, uint64_t(0x100000000u), uint64_t(0x7FFFFFFFFu)}) {
         OutputPlan archive;
         archive.addInput(0, size);  // never read: the plan is refused first
         try {
             finishImage(stub, Bytes(5, 0), archive, values, "big.zip");
             ADD_FAILURE() << "a self-extractor of " << size << " bytes was accepted";
         } catch (const BuildError& e) {
-            EXPECT_NE(std::string(e.what()).find("big.zip: the self-extractor would reach 2 GiB"), std::string::npos)
+            EXPECT_NE(std::string(e.what()).find("big.zip: the self-extractor would reach 4 GiB"), std::string::npos)
                 << e.what();
         }
     }
     OutputPlan fits;
-    fits.addInput(0, 0x70000000u);
+    fits.addInput(0, 0xF0000000u);
     OutputPlan plan = finishImage(stub, Bytes(5, 0), fits, values, "big.zip");
     Bytes head;   // the pieces made here, up to the archive's first byte
     for (const Piece& piece : plan.pieces()) {
@@ -327,7 +330,7 @@ TEST(StubShapes, ResultOf2GiBIsRefused) {
     const PeSection& brovik = pe.sections.back();
     EXPECT_EQ(brovik.name, "_brovik_");
     EXPECT_EQ(brovik.virtualSize, 0x1000u);
-    EXPECT_GE(brovik.sizeOfRawData, 0x70000005u);
+    EXPECT_GE(brovik.sizeOfRawData, 0xF0000005u);
     EXPECT_LT(pe.sizeOfImage, 0x100000u) << "the archive is not mapped";
 }
 

@@ -33,11 +33,17 @@ const char* const kTreeZip = "(cd tree && zip -q -r ../in.zip .)";
 const Refusal kRefusals[] = {
     {"not_a_zip", "sh", "echo 'just text' > in.zip", "", "in.zip", "not a ZIP archive"},
     {"empty_file", "sh", ": > in.zip", "", "in.zip", "not a ZIP archive"},
-    {"zip64", "python3",
-     "python3 -c \"import zipfile; z = zipfile.ZipFile('in.zip', 'w'); "
-     "f = z.open('a.txt', 'w', force_zip64=True); f.write(b'hello'); f.close(); z.close()\"",
-     "", "in.zip", "ZIP64"},
-    {"zip64_from_stdin", "zip", "echo hello | zip -q in.zip -", "", "in.zip", "ZIP64"},
+    // ZIP64 values marked in a header with no ZIP64 field to hold them.
+    {"zip64_mark_without_field", "python3",
+     "python3 -c \"import zipfile; zipfile.ZipFile('in.zip', 'w').writestr('a.txt', b'hello')\" && "
+     "python3 -c \"d = bytearray(open('in.zip', 'rb').read()); i = d.find(b'PK\\x01\\x02'); "
+     "d[i + 42:i + 46] = b'\\xff' * 4; open('in.zip', 'wb').write(d)\"",
+     "", "in.zip", "marks a ZIP64 value without a ZIP64 field"},
+    {"zip64_end_marks_without_record", "python3",
+     "python3 -c \"import zipfile; zipfile.ZipFile('in.zip', 'w').writestr('a.txt', b'hello')\" && "
+     "python3 -c \"d = bytearray(open('in.zip', 'rb').read()); i = d.find(b'PK\\x05\\x06'); "
+     "d[i + 8:i + 12] = b'\\xff' * 4; open('in.zip', 'wb').write(d)\"",
+     "", "in.zip", "no ZIP64 end record"},
     {"name_of_201_bytes", "python3",
      "python3 -c \"import zipfile; zipfile.ZipFile('in.zip', 'w').writestr('n' * 201, b'x')\"", "", "in.zip",
      "201 bytes, longer than 200"},

@@ -116,7 +116,10 @@ std::vector<CentralEntry> readZipDirectory(const Bytes& zip, EndView* endOut) {
         if (le32(zip, p) != 0x06054B50) continue;
         EndView end = readEnd(zip, p);
         if (endOut) *endOut = end;
-        return readCentralDirectory(zip, p - end.directorySize, end.totalEntries);
+        // A ZIP64 end record and its locator (56 + 20 bytes) stand between the directory and the
+        // end record in the archives of tools that wrote them.
+        size_t directoryEnd = p >= 76 && le32(zip, p - 20) == 0x07064B50 ? p - 76 : p;
+        return readCentralDirectory(zip, directoryEnd - end.directorySize, end.totalEntries);
     }
     throw std::runtime_error("no end record");
 }

@@ -9,7 +9,7 @@
 namespace {
 
 struct PercentCase {
-    uint32_t done, total;
+    uint64_t done, total;
     const char* what;
     uint16_t percent;
 };
@@ -36,6 +36,10 @@ const PercentCase PercentCases[] = {
     {2, 3, "two thirds are rounded down", 66},
     {0xFFFFFFFF, 0xFFFFFFFF, "the largest total, all done", 100},
     {0, 1, "a total of one byte, nothing done", 0},
+    {5ull << 30, 10ull << 30, "half of 10 GiB: byte counts past 4 GiB", 50},
+    {0x100000000ull, 0x100000001ull, "one byte short of 4 GiB + 1", 99},
+    {0xFFFFFFFFFFFFFFFEull, 0xFFFFFFFFFFFFFFFFull, "one byte short of the largest 64-bit total", 99},
+    {0x8000000000000000ull, 0xFFFFFFFFFFFFFFFFull, "half of the largest 64-bit total", 50},
 };
 
 class Percentages : public testing::TestWithParam<PercentCase> {};
@@ -44,7 +48,7 @@ TEST_P(Percentages, ProgressPercent) {
     const PercentCase& c = GetParam();
     EXPECT_EQ(c.percent, ProgressPercent(c.done, c.total)) << c.what << ": " << c.done << " of " << c.total;
     if (c.total != 0 && c.done < c.total) {  // the row agrees with 64-bit arithmetic
-        EXPECT_EQ(uint64_t(c.done) * 100 / c.total, c.percent) << c.what;
+        EXPECT_EQ(static_cast<unsigned __int128>(c.done) * 100 / c.total, c.percent) << c.what;
     }
 }
 

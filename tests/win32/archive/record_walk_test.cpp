@@ -118,15 +118,20 @@ TEST_F(RecordWalk, SkipOf4GiBNeverGoesBackwards) {
     EXPECT_FALSE(FileExists(Out("again.txt")));
 }
 
-// Archive starts that _llseek cannot reach, also 0xFFFFFFFF, whose failure result (-1) equals
-// the target taken as a signed distance: the run never starts where the file happens to stand.
-TEST_F(RecordWalk, FailedSeekToTheArchiveStartIsAnIoError) {
-    for (uint32_t start : {0x80000000u, 0xFFFFFFFFu}) {
+// Archive starts of 2 GiB and more are unsigned positions: one past the end of the file is
+// reached and finds nothing there (no signature); 0xFFFFFFFF, also the failure value of a seek,
+// is refused. The run never starts where the file happens to stand.
+TEST_F(RecordWalk, ArchiveStartsBeyond2GiBAreUnsigned) {
+    const struct {
+        uint32_t start;
+        std::string box;
+    } cases[] = {{0x80000000u, ReadErrorText(9)}, {0xFFFFFFFEu, ReadErrorText(9)}, {0xFFFFFFFFu, kIoError}};
+    for (const auto& c : cases) {
         ASSERT_TRUE(OpenArchiveFile(FixturePath("one.zip")));
-        SfxHeader.archiveOffset = start;
+        SfxHeader.archiveOffset = c.start;
         PrepareRun(destination_, false, "");
-        EXPECT_EQ(2, RunWithBoxes({ErrorBox(kIoError)})) << start;
-        EXPECT_FALSE(FolderExists(destination_)) << start;
+        EXPECT_EQ(2, RunWithBoxes({ErrorBox(c.box)})) << c.start;
+        EXPECT_FALSE(FolderExists(destination_)) << c.start;
     }
 }
 

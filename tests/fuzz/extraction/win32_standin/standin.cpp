@@ -539,17 +539,19 @@ UINT _lwrite(HFILE file, LPCCH buffer, UINT count) {
     return count;
 }
 
-LONG _llseek(HFILE file, LONG offset, int origin) {
-    Handle* handle = FindHandle(file);
-    if (handle == nullptr) return HFILE_ERROR;
+DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD origin) {
+    Handle* handle = FindHandle((HFILE)(INT_PTR)file);
+    if (handle == nullptr) return 0xFFFFFFFF;
+    int64_t move = distanceHigh ? (int64_t)((uint64_t)(uint32_t)*distanceHigh << 32 | (uint32_t)distance) : distance;
     uint64_t size = handle->image ? handle->image->Size() : Files[handle->file].bytes.size();
     int64_t base = origin == FILE_BEGIN ? 0 : origin == FILE_CURRENT ? (int64_t)handle->position : (int64_t)size;
-    int64_t target = base + offset;
-    bool refused = target < 0 || target > 0xFFFFFFFELL;
-    if (handle->image != nullptr) OnArchiveSeek(offset, origin, refused);
-    if (refused) return HFILE_ERROR;
+    int64_t target = base + move;
+    bool refused = target < 0;
+    if (handle->image != nullptr) OnArchiveSeek(move, (int)origin, refused);
+    if (refused) return 0xFFFFFFFF;
     handle->position = (uint64_t)target;
-    return (LONG)(uint32_t)target;
+    if (distanceHigh) *distanceHigh = (LONG)(uint32_t)((uint64_t)target >> 32);
+    return (DWORD)(uint64_t)target;
 }
 
 HFILE _lclose(HFILE file) {

@@ -7,8 +7,9 @@
 //   - paths: '\' and '/' separate; doubled separators collapse; a component of two or more
 //     dots (spaces between or after them allowed) goes up one folder; trailing dots and spaces
 //     of a component are dropped; names compare without regard to ASCII case;
-//   - _llseek: a position below 0 or above 0xFFFFFFFE is refused (HFILE_ERROR, the position
-//     stays), a position past the end is allowed and later reads there return 0 bytes;
+//   - SetFilePointer: positions are 64-bit, as in the NT family; a position below 0 is refused
+//     (0xFFFFFFFF, the position stays), a position past the end is allowed and later reads there
+//     return 0 bytes;
 //   - _lcreat / CreateDirectoryA fail when the parent folder is missing, for names with
 //     characters Windows refuses (<>"|?* and control characters), and CreateDirectoryA when the
 //     name exists; FindFirstFileA matches '*' and '?' in the last component.
@@ -135,7 +136,7 @@ bool FolderExists(const std::string& key);
 void OnFileCreated(size_t index);
 void OnFileWritten(size_t index, size_t n);
 void OnFileClosed(size_t index);
-void OnArchiveSeek(LONG offset, int origin, bool refused);
+void OnArchiveSeek(int64_t distance, int origin, bool refused);
 void OnArchiveRead(size_t n);
 // Reports a broken invariant and aborts (supplied by the target, which may keep known ones).
 [[noreturn]] void Violation(const char* check, const std::string& detail);

@@ -45,7 +45,7 @@ typedef INT_PTR (*FARPROC)(void);
 #define ERROR_ALREADY_EXISTS 183
 #define INVALID_HANDLE_VALUE ((HANDLE)(INT_PTR)-1)
 
-// _lopen modes and _llseek origins.
+// _lopen modes and SetFilePointer origins.
 #define OF_READ 0x0000
 #define OF_SHARE_DENY_WRITE 0x0020
 #define FILE_BEGIN 0
@@ -129,7 +129,8 @@ HFILE _lopen(LPCSTR path, int mode);
 HFILE _lcreat(LPCSTR path, int attributes);
 UINT _lread(HFILE file, void* buffer, UINT count);
 UINT _lwrite(HFILE file, LPCCH buffer, UINT count);
-LONG _llseek(HFILE file, LONG offset, int origin);
+// Takes the HFILE of _lopen or _lcreat cast to a HANDLE, as the stub passes it.
+DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD origin);
 HFILE _lclose(HFILE file);
 
 // Standard error: the extraction runs with no handle (silent mode's lines go nowhere).
