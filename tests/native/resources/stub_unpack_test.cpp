@@ -44,7 +44,7 @@ void Violation(const char* check, const std::string& detail) {
 void OnFileCreated(size_t) {}
 void OnFileWritten(size_t, size_t) {}
 void OnFileClosed(size_t) {}
-void OnArchiveSeek(LONG, int, bool) {}
+void OnArchiveSeek(int64_t, int, bool) {}
 void OnArchiveRead(size_t) {}
 }  // namespace standin
 
