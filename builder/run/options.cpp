@@ -170,9 +170,9 @@ Inputs
   local time. SOURCE_DATE_EPOCH, when set, caps every time at that moment.
   Refused, with the path and the reason: names the self-extractor refuses (a ':', a control
   character, a '..' component, a device name such as CON or NUL), names longer than 200 bytes
-  or not valid UTF-8, two names that differ only in case, files of 4 GiB or more, symbolic
-  links that lead outside their INPUT or in a circle (others are followed), devices, sockets
-  and pipes, 65535 entries or more.
+  or not valid UTF-8, two names that differ only in case, symbolic links that lead outside
+  their INPUT or in a circle (others are followed), devices, sockets and pipes. Files of 4 GiB
+  or more and 65535 entries or more are written with ZIP64 records.
   Names of a ZIP input made on Unix (Linux, macOS) that are UTF-8 without saying so (no flag bit
   11, no Unicode Path field) are marked as UTF-8, so that they come out as their real names;
   mksfx says how many. --names-as-stored keeps them as stored.

@@ -102,6 +102,10 @@ def run_case(row):
             return 'SKIP', 'needs a drive that fills up (archive_small_drive shows it under Wine)'
         if word.startswith('stop='):
             return 'SKIP', 'a stop at a given block (archive_test FailedReplacement shows it with the stop hook)'
+    if hole != '-' and int(hole.split('+')[1], 0) >= 0x80000000:
+        # The table's offsets count from the archive's own first byte; a real file that far in
+        # is the large-file test's job (a self-extractor of 3.9 GiB, archive_large_file).
+        return 'SKIP', 'an archive 2 GiB or more into the file (archive_large_file shows it under Wine)'
     zip_data = open(os.path.join(CRAFTED, case + '.zip'), 'rb').read()
     exe = graft(case, zip_data, offset, hole, 'overwrite' in setup)
     out = os.path.join(WORK, case + '-out')

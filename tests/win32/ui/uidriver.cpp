@@ -114,7 +114,13 @@ HWND WaitFor(const std::string& what, Finder found, DWORD deadline = DEADLINE_MS
     }
 }
 
-bool IsMessageBox(HWND window) { return !IsMainDialog(window) && !IsPasswordDialog(window); }
+// A dialog caught between its creation and the end of its initialisation has no controls yet, so
+// it cannot be told from a box: only a dialog that shows a button counts, and the others are
+// looked at again at the next pass.
+bool HasButton(HWND window) { return FindWindowExA(window, nullptr, "Button", nullptr) != 0; }
+bool IsMessageBox(HWND window) {
+    return HasButton(window) && !IsMainDialog(window) && !IsPasswordDialog(window);
+}
 
 // The text of a message box: its non-empty static controls, in order.
 std::string BoxText(HWND box) {
