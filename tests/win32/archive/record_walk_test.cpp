@@ -107,14 +107,13 @@ TEST_F(RecordWalk, OneDiskSpanningMarkerIsPassedOver) {
     EXPECT_EQ(5000u, ReadFileBytes(Out("one.txt")).size());
 }
 
-// A folder entry claiming 0xFFFFFFFF bytes of data: the skip goes forward past the end of the
-// file (the next signature cannot be read), never back into the entry's own header to find an
-// entry there that is none.
-TEST_F(RecordWalk, SkipOf4GiBNeverGoesBackwards) {
+// A folder entry claiming 0xFFFFFFFF bytes of data without a ZIP64 field to hold the size: that
+// value is a ZIP64 mark, never a size, so the archive is damaged. The walk neither skips 4 GiB
+// nor goes back into the entry's own header to find an entry there that is none.
+TEST_F(RecordWalk, SizeOf4GiBWithoutZip64FieldIsDamage) {
     ASSERT_TRUE(OpenArchiveFile(FixturePath("skip_backwards.zip")));
     PrepareRun(destination_, false, "");
-    EXPECT_EQ(2, RunWithBoxes({ErrorBox(ReadErrorText(9))}));
-    EXPECT_TRUE(FolderExists(Out("dir")));
+    EXPECT_EQ(2, RunWithBoxes({ErrorBox(kDamaged)}));
     EXPECT_FALSE(FileExists(Out("again.txt")));
 }
 
@@ -122,16 +121,15 @@ TEST_F(RecordWalk, SkipOf4GiBNeverGoesBackwards) {
 // reached and finds nothing there (no signature); 0xFFFFFFFF, also the failure value of a seek,
 // is refused. The run never starts where the file happens to stand.
 TEST_F(RecordWalk, ArchiveStartsBeyond2GiBAreUnsigned) {
-    const struct {
-        uint32_t start;
-        std::string box;
-    } cases[] = {{0x80000000u, ReadErrorText(9)}, {0xFFFFFFFEu, ReadErrorText(9)}, {0xFFFFFFFFu, kIoError}};
-    for (const auto& c : cases) {
+    const uint32_t starts[] = {0x80000000u, 0xFFFFFFFEu, 0xFFFFFFFFu};
+    for (uint32_t start : starts) {
         ASSERT_TRUE(OpenArchiveFile(FixturePath("one.zip")));
-        SfxHeader.archiveOffset = c.start;
+        // The read error names the archive, so its text is made once the archive is open.
+        std::string box = start == 0xFFFFFFFFu ? std::string(kIoError) : ReadErrorText(9);
+        SfxHeader.archiveOffset = start;
         PrepareRun(destination_, false, "");
-        EXPECT_EQ(2, RunWithBoxes({ErrorBox(c.box)})) << c.start;
-        EXPECT_FALSE(FolderExists(destination_)) << c.start;
+        EXPECT_EQ(2, RunWithBoxes({ErrorBox(box)})) << start;
+        EXPECT_FALSE(FolderExists(destination_)) << start;
     }
 }
 
