@@ -4,8 +4,8 @@ setup.z03), run under Wine with -auto and boxbot answering its boxes:
 
 - all parts there: every file unzipped byte for byte, no box, exit code 0;
 - setup.z03 missing: one box naming Z:\\...\\setup.z03, Cancel, exit code 1;
-- setup.z03 of another build of the same name (another caption): refused with a box naming the
-  part, exit code 2.
+- setup.z03 of another build of the same name (another caption), or part 2 copied to setup.z03:
+  refused with a box naming the part, exit code 2.
 In both, the files finished before stay whole and the one that runs into part 3 is not left
 behind, not even in part.
 
@@ -102,21 +102,25 @@ def missing_part_is_asked_for_by_name_and_cancel_ends_with_1():
     assert left < set(FILES), left   # what lies in part 3 never arrived
 
 
-def part_of_another_build_is_refused_with_2():
-    exe = a_set('mixed')
-    other = a_set('other', '--caption', 'Another build')
-    shutil.copy(os.path.join(WORK, 'other', 'setup.z03'), os.path.join(WORK, 'mixed', 'setup.z03'))
-    out, run = unzip(exe, 'mixed', boxes=['ok~is not part 3 of this self-extractor'])
-    assert run.exit_code == 2, run
-    texts = questions(run)
-    assert len(texts) == 1 and texts[0].startswith(winpath(os.path.join(WORK, 'mixed', 'setup.z03')) + ' is not part 3'), texts
-    left = no_partial_files(out)
-    assert left < set(FILES), left   # what lies in part 3 never arrived
-    assert other
+def wrong_parts_are_refused_with_2():
+    """setup.z03 from another build of the same name, and this build's own part 2 under the name
+    setup.z03: each refused with a box naming the file, exit code 2."""
+    a_set('other', '--caption', 'Another build')
+    for name, source in (('another-build', os.path.join(WORK, 'other', 'setup.z03')),
+                         ('wrong-number', 'setup.z02')):
+        exe = a_set(name)
+        shutil.copy(os.path.join(WORK, name, source), os.path.join(WORK, name, 'setup.z03'))
+        out, run = unzip(exe, name, boxes=['ok~is not part 3 of this self-extractor'])
+        assert run.exit_code == 2, (name, run)
+        texts = questions(run)
+        part = winpath(os.path.join(WORK, name, 'setup.z03'))
+        assert len(texts) == 1 and texts[0].startswith(part + ' is not part 3'), (name, texts)
+        left = no_partial_files(out)
+        assert left < set(FILES), (name, left)   # nothing of part 3 was unzipped
 
 
 CASES = [whole_set_unzips_without_a_question, missing_part_is_asked_for_by_name_and_cancel_ends_with_1,
-         part_of_another_build_is_refused_with_2]
+         wrong_parts_are_refused_with_2]
 
 if __name__ == '__main__':
     sys.exit(sfxe2e.run_cases(CASES, sys.argv[1:]))
