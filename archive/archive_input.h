@@ -30,6 +30,7 @@ extern HFILE ArchiveFile;        // 0 while closed
 extern uint16_t CurrentDisk;     // starts at 1; set only by ChangeDisk
 extern bool SpannedSet;          // SFX_SPANNED
 extern bool SpanFilesAreExe;     // SFX_SPAN_EXE
+extern bool PartsInFolder;       // SFX_PARTS: the disks are the parts beside the program
 extern uint8_t* InputBuffer;     // INPUT_BUFFER_ALLOC bytes allocated, INPUT_BLOCK_SIZE used
 
 // Opens SelfPath as ArchiveFile (read, deny write); HeaderCorrupt on failure.
@@ -43,6 +44,9 @@ void ReadName(uint16_t length, char* buffer);
 const bool DISK_FILE_EXE = true, DISK_FILE_ZIP = false;
 // Returns only with the archive file of disk `wanted` open at its first byte.
 void ChangeDisk(uint16_t wanted, bool useExe);
+// ChangeDisk of a self-extractor with parts: opens part `wanted` (1: the program itself) behind
+// its checked part header, asking only when the part's file cannot be opened.
+void OpenPart(uint16_t wanted);
 // Disk number from the volume label of root ("A:"), or DISK_NUMBER_INVALID.
 uint16_t ReadDiskNumber(const char* root);
 // One _lread of size bytes; true when exactly size bytes arrived.

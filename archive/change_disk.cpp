@@ -1,6 +1,7 @@
 // The disk dialogue of a set spread over several disks: asks for a disk by number until the disk
 // in the drive carries the wanted "PKBACK#" label (or the user takes the disk as it is), then
-// opens that disk's archive file at its first byte.
+// opens that disk's archive file at its first byte. The parts of a self-extractor beside it
+// (mksfx --parts) take the same path to OpenPart.
 #include "archive/archive_input.h"
 #include "base/bytes.h"
 #include "base/catalogue.h"
@@ -32,6 +33,10 @@ void ChangeDisk(uint16_t wanted, bool useExe) {
     if (ArchiveFile != 0) {
         _lclose(ArchiveFile);
         ArchiveFile = 0;
+    }
+    if (PartsInFolder) {   // the parts lie beside the program: no drive, no label
+        OpenPart(wanted);
+        return;
     }
 
     // What the messages show: the drive letter and its colon, "A:".

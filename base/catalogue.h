@@ -42,6 +42,8 @@ enum MessageNumber {
     MSG_UNSAFE_NAME = 12,    // "Unsafe file name %s in Zip file - unzip operation cancelled."
     MSG_PATH_TOO_LONG = 14,  // "Path too long for %s - unzip operation cancelled."
     MSG_NAME_NOT_SUPPORTED = 15,  // "File name %s cannot be used on this version of Windows - ..."
+    MSG_PART_MISSING = 18,   // "Cannot find %s, the next part of this self-extractor. ..."
+    MSG_WRONG_PART = 19,     // "%s is not part %d of this self-extractor ..."
     MSG_NO_INFO_TEXT = 3,    // "This self-extracting Zip file carries no information text."
 };
 

@@ -12,8 +12,8 @@ struct SfxHeaderRecord {
     uint32_t endRecordOffset;    // end-of-central-directory record; 0 = not checked
     uint32_t totalUncompressed;  // sum of all entries' uncompressed sizes: 100 % of the meter
     uint32_t flags;              // SfxFlags
-    uint32_t reserved32;         // 0
-    uint32_t reserved36;         // 0
+    uint32_t partsBuildLow;      // under SFX_PARTS the build identifier every part carries; else 0
+    uint32_t partsBuildHigh;     // (format/part_file.h)
     uint16_t reserved40;         // 0
     uint16_t completeMarker;     // 0 = not completed by the building tool; it writes 0xFFFF
     uint32_t reserved44;         // SFX_RESERVED44_VALUE
@@ -48,6 +48,9 @@ enum : uint32_t {
     // SFX_RUN_WAIT) unzip into a fresh folder below the user's temporary folder and remove it after.
     SFX_RUN_WAIT = 0x00200000,
     SFX_RUN_TEMP = 0x00400000,
+    // The archive continues in parts beside the program (NAME.z02, ...; format/part_file.h), laid
+    // out as a set spread over disks: mksfx writes it together with SFX_SPANNED and SFX_SPAN_EXE.
+    SFX_PARTS = 0x00800000,
 };
 
 // SfxConfig: five NUL-terminated strings, at most this many bytes in all.

@@ -146,6 +146,7 @@ static void CheckOwnFile() {
     if (SfxHeader.stubCrc != 0) VerifySelfCrc(SfxHeader.archiveOffset, SfxHeader.stubCrc);
     SpannedSet = (SfxHeader.flags & SFX_SPANNED) != 0;
     SpanFilesAreExe = (SfxHeader.flags & SFX_SPAN_EXE) != 0;
+    PartsInFolder = SpannedSet && (SfxHeader.flags & SFX_PARTS) != 0;
 
     Window = static_cast<uint8_t*>(LocalAlloc(LPTR, WINDOW_ALLOC));
     InputBuffer = static_cast<uint8_t*>(LocalAlloc(LPTR, INPUT_BUFFER_ALLOC));

@@ -34,7 +34,7 @@ const FlagName kFlagNames[] = {
     {SFX_AUTO, "auto"},                  {SFX_CRC_FROM_SECTIONS, "crc-from-sections"},
     {SFX_SPANNED, "spanned"},            {SFX_SPAN_EXE, "span-exe"},       {SFX_CAPTION_TITLE, "caption-title"},
     {SFX_STARTUP_QUERY, "query"},        {SFX_STARTUP_OKCANCEL, "okcancel"},
-    {SFX_RUN_WAIT, "wait"},              {SFX_RUN_TEMP, "temp"},
+    {SFX_RUN_WAIT, "wait"},              {SFX_RUN_TEMP, "temp"},           {SFX_PARTS, "parts"},
 };
 
 std::string hex(uint64_t v, int digits = 8) {
@@ -88,6 +88,8 @@ SfxHeaderRecord readHeader(const Bytes& head, size_t at) {
     h.endRecordOffset = get32(r + offsetof(SfxHeaderRecord, endRecordOffset));
     h.totalUncompressed = get32(r + offsetof(SfxHeaderRecord, totalUncompressed));
     h.flags = get32(r + offsetof(SfxHeaderRecord, flags));
+    h.partsBuildLow = get32(r + offsetof(SfxHeaderRecord, partsBuildLow));
+    h.partsBuildHigh = get32(r + offsetof(SfxHeaderRecord, partsBuildHigh));
     h.completeMarker = get16(r + offsetof(SfxHeaderRecord, completeMarker));
     h.entryPoint = get32(r + offsetof(SfxHeaderRecord, entryPoint));
     return h;
@@ -177,8 +179,10 @@ bool checkSelfExtractor(const CheckSettings& o) {
         if (!v.holds) report.check(printableName(e.name), false, v.detail);
     };
     if (h.flags & SFX_SPANNED) {
-        SpannedSet set = readSpannedSet(path, (h.flags & SFX_SPAN_EXE) != 0, h.archiveOffset);
-        report.line("  disks: " + std::to_string(set.diskFiles.size()));
+        const bool parts = (h.flags & SFX_PARTS) != 0;
+        SpannedSet set = parts ? readPartsSet(path, h.archiveOffset, h.partsBuildLow, h.partsBuildHigh)
+                               : readSpannedSet(path, (h.flags & SFX_SPAN_EXE) != 0, h.archiveOffset);
+        report.line(std::string(parts ? "  parts: " : "  disks: ") + std::to_string(set.diskFiles.size()));
         for (const std::string& disk : set.diskFiles) report.line("    " + disk);
         if (!set.failure.empty()) {
             report.check("spanned set", false, set.failure);

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "builder/common/build_error.h"
+#include "format/part_file.h"
 #include "format/zip_format.h"
 
 namespace fs = std::filesystem;
@@ -127,6 +128,37 @@ SpannedSet readSpannedSet(const std::string& path, bool exeFiles, uint32_t archi
         result.diskFiles.push_back(file.string());
     }
     try {
+        result.failure = walkEntries(*set, result.entries);
+    } catch (const BuildError& e) {
+        result.failure = e.what();
+    }
+    result.data = std::move(set);
+    return result;
+}
+
+SpannedSet readPartsSet(const std::string& path, uint32_t archiveOffset, uint32_t buildLow, uint32_t buildHigh) {
+    SpannedSet result;
+    auto set = std::make_unique<SetInput>(path);
+    try {
+        set->add(std::make_unique<DiskInput>(path), archiveOffset);
+        result.diskFiles.push_back(path);
+        for (unsigned part = 2; part <= PART_MAX; ++part) {
+            std::vector<char> name(path.size() + 6);
+            PartFileName(name.data(), path.c_str(), uint16_t(part));
+            std::string file = name.data();
+            std::error_code ec;
+            if (!fs::exists(file, ec)) break;
+            auto input = std::make_unique<DiskInput>(file);
+            uint8_t expected[PART_HEADER_SIZE], found[PART_HEADER_SIZE] = {};
+            PartHeaderBytes(expected, uint16_t(part), buildLow, buildHigh);
+            if (input->size() >= PART_HEADER_SIZE) input->copyAt(0, PART_HEADER_SIZE, found, "the part header");
+            result.diskFiles.push_back(file);
+            if (!std::equal(expected, expected + PART_HEADER_SIZE, found)) {
+                result.failure = file + " is not part " + std::to_string(part) + " of this self-extractor";
+                return result;
+            }
+            set->add(std::move(input), PART_HEADER_SIZE);
+        }
         result.failure = walkEntries(*set, result.entries);
     } catch (const BuildError& e) {
         result.failure = e.what();

@@ -22,3 +22,7 @@ struct SpannedSet {
 // of the archive starts with --span-exe (the whole file of the other disks, and every .ZIP file
 // of a set without it, belong to the archive).
 SpannedSet readSpannedSet(const std::string& path, bool exeFiles, uint32_t archiveOffset);
+
+// path: a self-extractor made with --parts; its parts are read from beside it (NAME.z02, ... up
+// to the first that does not exist), each checked against the build identifier and its number.
+SpannedSet readPartsSet(const std::string& path, uint32_t archiveOffset, uint32_t buildLow, uint32_t buildHigh);

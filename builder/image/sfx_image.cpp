@@ -88,8 +88,8 @@ OutputPlan finishImage(StubImage stub, const Bytes& config, const OutputPlan& ar
     putHeaderField32(head, r, offsetof(SfxHeaderRecord, endRecordOffset), v.endRecordOffset);
     putHeaderField32(head, r, offsetof(SfxHeaderRecord, totalUncompressed), v.totalUncompressed);
     putHeaderField32(head, r, offsetof(SfxHeaderRecord, flags), v.flags);
-    putHeaderField32(head, r, offsetof(SfxHeaderRecord, reserved32), 0);
-    putHeaderField32(head, r, offsetof(SfxHeaderRecord, reserved36), 0);
+    putHeaderField32(head, r, offsetof(SfxHeaderRecord, partsBuildLow), uint32_t(v.partsBuild));
+    putHeaderField32(head, r, offsetof(SfxHeaderRecord, partsBuildHigh), uint32_t(v.partsBuild >> 32));
     putHeaderField16(head, r, offsetof(SfxHeaderRecord, reserved40), 0);
     putHeaderField16(head, r, offsetof(SfxHeaderRecord, completeMarker), 0xFFFF);
     putHeaderField32(head, r, offsetof(SfxHeaderRecord, reserved44), SFX_RESERVED44_VALUE);

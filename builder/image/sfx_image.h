@@ -27,6 +27,7 @@ struct HeaderValues {
     uint32_t endRecordOffset = 0;  // absolute; 0 = not checked
     uint32_t totalUncompressed = 0;
     uint32_t flags = 0;
+    uint64_t partsBuild = 0;  // under SFX_PARTS: the build identifier its parts carry
     CrcMode crc = CrcMode::WholeStub;
 };
 

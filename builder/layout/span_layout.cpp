@@ -20,7 +20,8 @@ struct Position {
 
 class SpanWriter {
 public:
-    SpanWriter(const DiskSpace& first, uint64_t laterLimit) : laterLimit_(laterLimit) {
+    SpanWriter(const DiskSpace& first, uint64_t laterLimit, uint64_t laterBase, const std::string& option)
+        : laterLimit_(laterLimit), laterBase_(laterBase), option_(option) {
         spaces_.push_back(first);
         disks_.emplace_back();
     }
@@ -33,8 +34,9 @@ public:
 
     void nextDisk() {
         if (aligned()) plan().addZeros(space());  // the stub passes over zeros between records
-        if (disks_.size() == kMaxDisks) refuse("--span", "the set would need more than 999 disks");
-        spaces_.push_back({0, laterLimit_, false});
+        if (disks_.size() == kMaxDisks)
+            refuse(option_, std::string("the set would need more than 999 ") + (option_ == "--parts" ? "parts" : "disks"));
+        spaces_.push_back({laterBase_, laterLimit_, false});
         disks_.emplace_back();
     }
 
@@ -42,7 +44,7 @@ public:
     Position putWhole(const OutputPlan& record) {
         if (record.size() > space()) nextDisk();
         if (record.size() > space())
-            refuse("--span", "a disk of " + std::to_string(current().limit) + " bytes cannot hold a record of " +
+            refuse(option_, "a disk of " + std::to_string(current().limit) + " bytes cannot hold a record of " +
                                  std::to_string(record.size()) + " bytes");
         Position at = here();
         plan().append(record);
@@ -61,6 +63,8 @@ private:
     const DiskSpace& current() const { return spaces_.back(); }
 
     uint64_t laterLimit_;
+    uint64_t laterBase_;
+    std::string option_;
     std::vector<DiskSpace> spaces_;
     std::vector<OutputPlan> disks_;
 };
@@ -126,15 +130,16 @@ Position writeEntry(SpanWriter& w, const ZipEntry& e) {
 
 }  // namespace
 
-std::vector<OutputPlan> layoutSpannedArchive(const ZipArchive& archive, const DiskSpace& first, uint64_t laterLimit) {
-    uint64_t need = smallestDisk(archive);
+std::vector<OutputPlan> layoutSpannedArchive(const ZipArchive& archive, const DiskSpace& first, uint64_t laterLimit,
+                                             uint64_t laterBase, const std::string& option) {
+    uint64_t need = laterBase + smallestDisk(archive);
     if (laterLimit < need)
-        refuse("--span", "disks of " + std::to_string(laterLimit) + " bytes are too small for this archive (at least " +
-                             std::to_string(need) + ")");
+        refuse(option, "disks of " + std::to_string(laterLimit) + " bytes are too small for this archive (at least " +
+                           std::to_string(need) + ")");
     if (first.limit < first.base + 4)
-        refuse("--span", "disks of " + std::to_string(laterLimit) + " bytes leave no room on disk 1 beside the self-extractor");
+        refuse(option, "disks of " + std::to_string(laterLimit) + " bytes leave no room on disk 1 beside the self-extractor");
 
-    SpanWriter w(first, laterLimit);
+    SpanWriter w(first, laterLimit, laterBase, option);
     Bytes marker;
     append32(marker, SIG_SPANNING);
     w.putWhole(marker);

@@ -29,9 +29,11 @@ struct DiskSpace {
 };
 
 // Lays the archive out over disks: the first disk as given, every further one with a file of at
-// most laterLimit bytes starting at offset 0. Returns each disk's archive bytes. Refuses with
-// "--span: reason" when a disk cannot hold a record or the set needs more than 999 disks.
-std::vector<OutputPlan> layoutSpannedArchive(const ZipArchive& archive, const DiskSpace& first, uint64_t laterLimit);
+// most laterLimit bytes whose archive bytes start at laterBase (what comes before them is the
+// caller's). Returns each disk's archive bytes. Refuses with "OPTION: reason" when a disk cannot
+// hold a record or the set needs more than 999 disks.
+std::vector<OutputPlan> layoutSpannedArchive(const ZipArchive& archive, const DiskSpace& first, uint64_t laterLimit,
+                                             uint64_t laterBase = 0, const std::string& option = "--span");
 
 // What --span, --disks and --span-exe ask for.
 struct SpanSettings {

@@ -36,6 +36,8 @@ int main(int argc, char** argv) {
         }
         if (options.span)
             buildSpannedSet(options);
+        else if (options.parts)
+            buildParts(options);
         else
             buildSelfExtractor(options);
     } catch (const UsageError& e) {

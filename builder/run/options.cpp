@@ -23,7 +23,9 @@ struct ValueOption {
 
 }  // namespace
 
-uint64_t parseSpanSize(const std::string& text) {
+namespace {
+
+uint64_t parseSize(const std::string& text, const std::string& option, uint64_t largest, const std::string& range) {
     size_t digits = 0;
     while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits]))) ++digits;
     std::string suffix = text.substr(digits);
@@ -31,22 +33,28 @@ uint64_t parseSpanSize(const std::string& text) {
     if (suffix == "k" || suffix == "K") unit = uint64_t(1) << 10;
     else if (suffix == "m" || suffix == "M") unit = uint64_t(1) << 20;
     else if (suffix == "g" || suffix == "G") unit = uint64_t(1) << 30;
-    else if (!suffix.empty()) throw UsageError("--span: '" + text + "' is not a size (bytes, or a number with k, m or g)");
-    if (digits == 0 || digits > 10) throw UsageError("--span: '" + text + "' is not a size (bytes, or a number with k, m or g)");
+    else if (!suffix.empty()) throw UsageError(option + ": '" + text + "' is not a size (bytes, or a number with k, m or g)");
+    if (digits == 0 || digits > 10) throw UsageError(option + ": '" + text + "' is not a size (bytes, or a number with k, m or g)");
     uint64_t size = std::stoull(text.substr(0, digits)) * unit;
-    // A disk's file is read with signed 32-bit positions, as the self-extractor reads itself.
-    if (size == 0 || size > 0x7FFFFFFFu) throw UsageError("--span: the size must be between 1 byte and 2 GiB - 1");
+    if (size == 0 || size > largest) throw UsageError(option + ": the size must be between 1 byte and " + range);
     return size;
 }
 
+}  // namespace
+
+// A disk's file is read with signed 32-bit positions, as the self-extractor once read itself.
+uint64_t parseSpanSize(const std::string& text) { return parseSize(text, "--span", 0x7FFFFFFFu, "2 GiB - 1"); }
+
+uint64_t parsePartSize(const std::string& text) { return parseSize(text, "--parts", 0xFFFFFFFFu, "4 GiB - 1"); }
+
 Command parseCommandLine(int argc, const char* const* argv, Options& o) {
-    std::string spanText;
+    std::string spanText, partsText;
     std::map<std::string, ValueOption> values = {
         {"--output", {&o.output}},          {"--stub", {&o.stub}},       {"--folder", {&o.texts.folder}},
         {"--message", {&o.texts.message}},  {"--caption", {&o.texts.caption}}, {"--info", {&o.texts.info}},
         {"--span", {&spanText}},            {"--disks", {&o.disksDir}},  {"--password-file", {&o.passwordFile}},
         {"--icon", {&o.iconFile}},          {"--version-info", {&o.versionInfo}}, {"--check", {&o.checkFile}},
-        {"--run", {&o.texts.run}},
+        {"--run", {&o.texts.run}},          {"--parts", {&partsText}},
     };
     bool crcFromSections = false, help = false, version = false;
     std::map<std::string, bool*> switches = {
@@ -128,6 +136,11 @@ Command parseCommandLine(int argc, const char* const* argv, Options& o) {
     } else if (values["--disks"].given || o.spanExe) {
         throw UsageError("--disks and --span-exe need --span SIZE");
     }
+    o.parts = values["--parts"].given;
+    if (o.parts) {
+        o.partSize = parsePartSize(partsText);
+        if (o.span) throw UsageError("--parts (files beside the program) and --span (a set of disks) exclude each other");
+    }
     return Command::Build;
 }
 
@@ -143,6 +156,7 @@ uint32_t flagsFor(const Options& o, bool anyEncrypted) {
     if (o.okCancel) flags |= SFX_STARTUP_QUERY | SFX_STARTUP_OKCANCEL;
     if (o.span) flags |= SFX_SPANNED;
     if (o.span && o.spanExe) flags |= SFX_SPAN_EXE;
+    if (o.parts) flags |= SFX_SPANNED | SFX_SPAN_EXE | SFX_PARTS;
     if (o.runWait || o.runTemp) flags |= SFX_RUN_WAIT;
     if (o.runTemp) flags |= SFX_RUN_TEMP;
     return flags;
@@ -217,6 +231,8 @@ Output
   --no-crc              write no self-check CRC
   --span SIZE --disks DIR [--span-exe]
                         write a set spread over disks of SIZE bytes (suffix k, m or g: KiB, MiB, GiB)
+  --parts SIZE          write OUTPUT and, when the archive does not fit, the parts that follow it
+                        beside it, each file at most SIZE bytes (see Parts)
   --names-as-stored     leave a ZIP input's names made on Unix unmarked (see Inputs)
   -q, --quiet           no warnings and no progress line; --check prints only the faults
   --check FILE.exe      read a self-extractor made by mksfx: its configuration, its entries, and
@@ -256,6 +272,17 @@ are never split by a disk end, and a data descriptor always lies on the same dis
 of its entry's data; where that needs it, a disk ends early (on disk 1 under --span-exe the gap is
 filled with zero bytes, which the stub passes over). A set that fits on one disk starts with the
 one-disk marker PK00 instead. At most 999 disks.
+
+Parts (--parts): OUTPUT (setup.exe) is part 1: the self-extractor with the archive's first part
+behind its configuration, laid out as disk 1 under --span-exe; the archive continues in setup.z02,
+setup.z03, ... (setup.z100 from part 100 on; at most 999 parts) in the same folder, each file at
+most SIZE bytes (up to 4 GiB - 1). Every further part starts with a 20-byte part header: "BRVPART",
+0x1A, the part number (32 bits) and a 64-bit build identifier that the self-extractor's header
+record carries too; the identifier is derived from the configuration, the options and every
+entry's name, times, sizes and CRC, so the same inputs give the same bytes and any other build
+gives other identifiers. The self-extractor reads each part from its own folder without a
+question, asks only for a part it cannot open (naming the file; Cancel ends the run), and refuses
+a part of another build or of another number. Records are never split, as under --span.
 
 Progress: for inputs over 100 MB, one line on standard error that counts up, when that is a terminal.
 

@@ -40,6 +40,9 @@ struct Options {
     uint64_t spanSize = 0;
     std::string disksDir;
     bool spanExe = false;
+    // Parts beside the program (--parts SIZE): NAME.exe, NAME.z02, ...
+    bool parts = false;
+    uint64_t partSize = 0;
     // --check FILE
     std::string checkFile;
 
@@ -58,6 +61,9 @@ Command parseCommandLine(int argc, const char* const* argv, Options& options);
 // Throws UsageError when malformed, 0 or above 2 GiB - 1 (a disk's file is read with signed
 // 32-bit positions).
 uint64_t parseSpanSize(const std::string& text);
+// Parses a --parts size the same way; up to 4 GiB - 1 (parts are read with unsigned 32-bit
+// positions, and part 1 is the program file, which Windows starts only below 4 GiB).
+uint64_t parsePartSize(const std::string& text);
 
 // SfxFlags for these options; anyEncrypted adds SFX_PASSWORD.
 uint32_t flagsFor(const Options& options, bool anyEncrypted);

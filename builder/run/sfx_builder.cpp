@@ -7,6 +7,7 @@
 #include "builder/run/archive_source.h"
 #include "builder/common/build_error.h"
 #include "builder/image/sfx_image.h"
+#include "builder/layout/parts_layout.h"
 #include "builder/layout/span_layout.h"
 #include "builder/image/stub_branding.h"
 #include "builder/run/run_command_check.h"
@@ -103,4 +104,20 @@ void buildSpannedSet(const Options& o) {
     values.crc = crcModeFor(o);
     const SpanSettings span = {o.output, o.spanSize, o.disksDir, o.spanExe};
     writeSpannedSet(std::move(stub), config, source.archive, *source.data, values, span);
+}
+
+void buildParts(const Options& o) {
+    std::string stubPath = o.stub.empty() ? defaultStubPath() : o.stub;
+    checkOutputPath(o, stubPath);
+    Bytes config = buildConfigBlock(o.texts);
+    StubImage stub = loadStub(o, stubPath);
+    ArchiveSource source = obtainArchive(o);
+    if (!o.texts.run.empty()) checkRunCommand(o.texts.run, source.archive);
+
+    HeaderValues values;
+    values.endRecordOffset = 0;  // the end record lies in the last part; the stub skips the check for sets
+    values.totalUncompressed = totalUncompressedOf(source.archive);
+    values.flags = flagsFor(o, anyEncrypted(source.archive));
+    values.crc = crcModeFor(o);
+    writeParts(std::move(stub), config, source.archive, *source.data, values, o.output, o.partSize);
 }

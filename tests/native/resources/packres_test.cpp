@@ -113,12 +113,12 @@ struct SourceFault {
 };
 
 const SourceFault kSourceFaults[] = {
-    {"texts too long for the block", "messages.txt", "2  \"\"", "2  \"" + std::string(2600, 'x') + "\"",
+    {"texts too long for the block", "messages.txt", "2  \"\"", "2  \"" + std::string(2400, 'x') + "\"",
      "1024-byte copy"},
     {"password template past its buffer", "password_dialog.txt", "\"OK\"", "\"" + std::string(100, 'k') + "\"",
      "600-byte buffer"},
     {"an entry missing", "messages.txt", "51 \"this self-extractor file\"", "", "52 needed"},
-    {"entries out of order", "messages.txt", "18 \"\"", "19 \"\"", "messages.txt:26: message 19 where 18"},
+    {"entries out of order", "messages.txt", "20 \"\"", "21 \"\"", "messages.txt:28: message 21 where 20"},
     {"unknown escape", "messages.txt", "2  \"\"", "2  \"a\\qb\"", "unknown escape \\q"},
     {"byte the code-page step would change", "messages.txt", "2  \"\"", "2  \"\\xE9\"", "01..7F"},
     {"raw non-ASCII byte", "messages.txt", "2  \"\"", "2  \"\xC3\xA9\"", "printable ASCII"},
