@@ -14,7 +14,7 @@
 #include "builder/check/spanned_set.h"
 #include "builder/zip_input/input_file.h"
 #include "builder/image/manifest.h"
-#include "builder/run/run_command_check.h"
+#include "builder/common/run_command_check.h"
 #include "builder/image/pe_image.h"
 #include "builder/image/sfx_image.h"
 #include "builder/zip_input/zip_reader.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "builder/common/build_error.h"
-#include "builder/run/progress_line.h"
+#include "builder/common/progress_line.h"
 
 void OutputPlan::add(Bytes bytes) {
     if (bytes.empty()) return;

@@ -10,7 +10,7 @@
 #include "builder/packing/dos_time.h"
 #include "builder/zip_input/entry_name.h"
 #include "builder/packing/entry_packer.h"
-#include "builder/run/progress_line.h"
+#include "builder/common/progress_line.h"
 #include "format/zip_format.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "builder/common/crc32.h"
 #include "builder/packing/random_bytes.h"
-#include "builder/run/secret_text.h"
+#include "builder/common/secret_text.h"
 
 namespace {
 

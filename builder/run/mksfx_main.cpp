@@ -7,7 +7,7 @@
 #include "builder/check/check_mode.h"
 #include "builder/run/options.h"
 #include "builder/run/password_source.h"
-#include "builder/run/secret_text.h"
+#include "builder/common/secret_text.h"
 #include "builder/run/sfx_builder.h"
 
 int main(int argc, char** argv) {

@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "builder/run/secret_text.h"
+#include "builder/common/secret_text.h"
 
 // Reads the password into secret; refuses (BuildError) when there is no terminal to ask, the
 // file cannot be read, the two typed passwords differ, or the password is empty, longer than

@@ -10,7 +10,7 @@
 #include "builder/layout/parts_layout.h"
 #include "builder/layout/span_layout.h"
 #include "builder/image/stub_branding.h"
-#include "builder/run/run_command_check.h"
+#include "builder/common/run_command_check.h"
 #include "builder/run/stub_locator.h"
 #include "builder/run/system_folder.h"
 

@@ -1,4 +1,4 @@
-#include "builder/run/run_command_check.h"
+#include "builder/common/run_command_check.h"
 
 #include "builder/common/build_error.h"
 #include "format/run_command.h"

@@ -1,4 +1,4 @@
-#include "builder/run/progress_line.h"
+#include "builder/common/progress_line.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "builder/run/secret_text.h"
+#include "builder/common/secret_text.h"
 
 void wipeMemory(void* data, size_t length) {
     volatile unsigned char* p = static_cast<volatile unsigned char*>(data);
