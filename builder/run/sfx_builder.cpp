@@ -62,6 +62,25 @@ StubImage loadStub(const Options& o, const std::string& stubPath) {
     return prepareStub(std::move(stub), stubPath);
 }
 
+// What every build starts from, in this order: the configuration block, the stub (branded), the
+// archive with its run command checked against it, and the header values that do not depend on
+// where the archive is laid out (the end record's place is the layout's).
+struct BuildMaterial {
+    Bytes config;
+    StubImage stub;
+    ArchiveSource source;
+    HeaderValues values;
+};
+
+BuildMaterial gatherMaterial(const Options& o, const std::string& stubPath) {
+    BuildMaterial m{buildConfigBlock(o.texts), loadStub(o, stubPath), obtainArchive(o), {}};
+    if (!o.texts.run.empty()) checkRunCommand(o.texts.run, m.source.archive);
+    m.values.totalUncompressed = totalUncompressedOf(m.source.archive);
+    m.values.flags = flagsFor(o, anyEncrypted(m.source.archive));
+    m.values.crc = crcModeFor(o);
+    return m;
+}
+
 }  // namespace
 
 void checkOutputPath(const Options& o, const std::string& stubPath) {
@@ -73,51 +92,28 @@ void checkOutputPath(const Options& o, const std::string& stubPath) {
 void buildSelfExtractor(const Options& o) {
     std::string stubPath = o.stub.empty() ? defaultStubPath() : o.stub;
     checkOutputPath(o, stubPath);
-    Bytes config = buildConfigBlock(o.texts);
-    StubImage stub = loadStub(o, stubPath);
-    ArchiveSource source = obtainArchive(o);
-    if (!o.texts.run.empty()) checkRunCommand(o.texts.run, source.archive);
+    BuildMaterial m = gatherMaterial(o, stubPath);
 
-    uint64_t archiveOffset = stub.head.size() + config.size();
-    SingleArchive laid = layoutSingleArchive(source.archive, archiveOffset);
-    absorbSectionFill(laid, source.archive, archiveOffset, config.size());
-    HeaderValues values;
-    values.endRecordOffset = uint32_t(laid.endRecordOffset);
-    values.totalUncompressed = totalUncompressedOf(source.archive);
-    values.flags = flagsFor(o, anyEncrypted(source.archive));
-    values.crc = crcModeFor(o);
-    OutputPlan plan = finishImage(std::move(stub), config, laid.plan, values, source.subject);
-    writePlan(plan, *source.data, o.output, !o.quiet);
+    uint64_t archiveOffset = m.stub.head.size() + m.config.size();
+    SingleArchive laid = layoutSingleArchive(m.source.archive, archiveOffset);
+    absorbSectionFill(laid, m.source.archive, archiveOffset, m.config.size());
+    m.values.endRecordOffset = uint32_t(laid.endRecordOffset);
+    OutputPlan plan = finishImage(std::move(m.stub), m.config, laid.plan, m.values, m.source.subject);
+    writePlan(plan, *m.source.data, o.output, !o.quiet);
 }
 
+// The end record of a set lies on its last disk or part: the header names none, and the stub
+// skips the check for sets.
 void buildSpannedSet(const Options& o) {
     std::string stubPath = o.stub.empty() ? defaultStubPath() : o.stub;
-    Bytes config = buildConfigBlock(o.texts);
-    StubImage stub = loadStub(o, stubPath);
-    ArchiveSource source = obtainArchive(o);
-    if (!o.texts.run.empty()) checkRunCommand(o.texts.run, source.archive);
-
-    HeaderValues values;
-    values.endRecordOffset = 0;  // the end record lies on the last disk; the stub skips the check for sets
-    values.totalUncompressed = totalUncompressedOf(source.archive);
-    values.flags = flagsFor(o, anyEncrypted(source.archive));
-    values.crc = crcModeFor(o);
+    BuildMaterial m = gatherMaterial(o, stubPath);
     const SpanSettings span = {o.output, o.spanSize, o.disksDir, o.spanExe};
-    writeSpannedSet(std::move(stub), config, source.archive, *source.data, values, span);
+    writeSpannedSet(std::move(m.stub), m.config, m.source.archive, *m.source.data, m.values, span);
 }
 
 void buildParts(const Options& o) {
     std::string stubPath = o.stub.empty() ? defaultStubPath() : o.stub;
     checkOutputPath(o, stubPath);
-    Bytes config = buildConfigBlock(o.texts);
-    StubImage stub = loadStub(o, stubPath);
-    ArchiveSource source = obtainArchive(o);
-    if (!o.texts.run.empty()) checkRunCommand(o.texts.run, source.archive);
-
-    HeaderValues values;
-    values.endRecordOffset = 0;  // the end record lies in the last part; the stub skips the check for sets
-    values.totalUncompressed = totalUncompressedOf(source.archive);
-    values.flags = flagsFor(o, anyEncrypted(source.archive));
-    values.crc = crcModeFor(o);
-    writeParts(std::move(stub), config, source.archive, *source.data, values, o.output, o.partSize);
+    BuildMaterial m = gatherMaterial(o, stubPath);
+    writeParts(std::move(m.stub), m.config, m.source.archive, *m.source.data, m.values, o.output, o.partSize);
 }
