@@ -107,6 +107,25 @@ def wait_passes_exit_code_arguments_and_folder():
     assert wait_for_line(log, 'parent ends'), read_log(log)
 
 
+def silent_runs_the_program_as_auto_does():
+    """-silent: the same sequence as -auto (unzip, start, wait, the program's exit code) with no
+    window at any point; a program that cannot start is one line on standard error, exit code 2."""
+    log = fresh('silent.log')
+    folder = fresh('silent out')
+    exe = sfx('silent.exe', probe_command(log, 9, '"two words"'), '--wait')
+    run = run_sfx(exe, [], args=['-silent', winpath(folder)])
+    assert run.status == 0 and run.exit_code == 9 and run.boxes == [], run
+    lines = read_log(log)
+    assert cwd_of(lines) == [winpath(folder)] and 'arg=two words' in lines, lines
+
+    err = fresh('silent-notes.err')
+    exe = sfx('silent-notes.exe', 'notes.exe', '--wait')
+    run = run_sfx(exe, [], args=['-silent', winpath(fresh('silent notes out'))], stderr_file=err)
+    assert run.status == 0 and run.exit_code == FAILED and run.boxes == [], run
+    said = open(err, encoding='latin-1').read()
+    assert 'notes.exe' in said and said.count('\n') == 1, said
+
+
 def wait_covers_a_child_that_outlives_the_program():
     """The program starts a child and ends; the self-extractor ends only after the child."""
     log = fresh('child.log')
@@ -266,7 +285,8 @@ def the_dialog_does_the_same():
     assert temp_folders() == before
 
 
-CASES = [wait_passes_exit_code_arguments_and_folder, wait_covers_a_child_that_outlives_the_program,
+CASES = [wait_passes_exit_code_arguments_and_folder, silent_runs_the_program_as_auto_does,
+         wait_covers_a_child_that_outlives_the_program,
          temp_folder_is_removed_and_nothing_outside, a_link_inside_the_temp_folder_is_not_followed,
          nothing_starts_after_a_failed_or_cancelled_run,
          a_program_that_cannot_start_gets_a_box, windows_98_starts_the_program_directly, the_dialog_does_the_same]
