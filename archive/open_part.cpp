@@ -1,4 +1,4 @@
-// The parts of a self-extractor made with mksfx --parts: part 1 is the program's own file, every
+// The parts of a self-extractor made with mksfx --parts: the first part is the program's own file, every
 // further part a file beside it (NAME.z02, ...), found without a question. Only a part that
 // cannot be opened brings up the disk dialogue, naming the file; a part that does not carry this
 // build's part header for its number is refused, so that no byte of a wrong part is unzipped.
@@ -15,8 +15,8 @@
 bool PartsInFolder;
 
 // Entry assumptions: SelfPath holds the program's path, SfxHeader its header record. On return:
-// CurrentDisk == wanted and ArchiveFile is open on that part, behind its part header (part 1: at
-// its first byte). Cancel in the dialogue returns to the active recovery point with
+// CurrentDisk == wanted and ArchiveFile is open on that part, behind its part header (the first
+// part: at its first byte). Cancel in the dialogue returns to the active recovery point with
 // RECOVERY_STOP; a wrong part is a FatalError naming its file.
 void OpenPart(uint16_t wanted) {
     if (wanted == 1) {

@@ -1,4 +1,4 @@
-// The parts of a self-extractor written with mksfx --parts: NAME.exe is part 1 (its archive
+// The parts of a self-extractor written with mksfx --parts: NAME.exe is the first part (its archive
 // behind the configuration), NAME.z02, NAME.z03, ... lie beside it. Each later part's file starts
 // with a 20-byte part header that names the build and the part; the archive's bytes follow it.
 // The build identifier is the header record's partsBuildLow/High pair. mksfx writes the parts,
@@ -15,7 +15,8 @@ enum {
 // the part number (16 bits), two zero bytes and the build identifier (low, high), little-endian.
 void PartHeaderBytes(uint8_t* out, uint16_t part, uint32_t buildLow, uint32_t buildHigh);
 
-// The file name of part `part` (2 and on): selfPath with ".z02" (".z100" from part 100 on) in
+// The file name of the part numbered `part` (from the second on): selfPath with ".z02" (".z100"
+// from the hundredth on) in
 // place of the extension of its last component, appended when that has none; a '.' in a folder
 // name is never the extension. name needs room for selfPath, 5 more characters and the NUL.
 void PartFileName(char* name, const char* selfPath, uint16_t part);

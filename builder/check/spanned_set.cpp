@@ -154,7 +154,7 @@ SpannedSet readPartsSet(const std::string& path, uint32_t archiveOffset, uint32_
             if (input->size() >= PART_HEADER_SIZE) input->copyAt(0, PART_HEADER_SIZE, found, "the part header");
             result.diskFiles.push_back(file);
             if (!std::equal(expected, expected + PART_HEADER_SIZE, found)) {
-                result.failure = file + " is not part " + std::to_string(part) + " of this self-extractor";
+                result.failure = file + " is not part number " + std::to_string(part) + " of this self-extractor";
                 return result;
             }
             set->add(std::move(input), PART_HEADER_SIZE);

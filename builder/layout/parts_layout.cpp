@@ -67,7 +67,7 @@ uint64_t partsBuildId(const Bytes& stubHead, const Bytes& config, const ZipArchi
 }
 
 std::vector<OutputPlan> layoutParts(const ZipArchive& archive, uint64_t archiveOffset, uint64_t partSize) {
-    // Part 1 is a program file: its last section ends where the file ends, so it ends on a
+    // The first part is a program file: its last section ends where the file ends, so it ends on a
     // 512-byte boundary (filled with zeros up to there when the archive goes on), and it stays
     // below 4 GiB, the largest program file Windows starts.
     uint64_t firstLimit = std::min<uint64_t>(partSize, 0xFFFFFFFFull) / PE_FILE_ALIGNMENT * PE_FILE_ALIGNMENT;

@@ -20,7 +20,7 @@ uint64_t partsBuildId(const Bytes& stubHead, const Bytes& config, const ZipArchi
 // each later part's header. Refuses with "--parts: reason".
 std::vector<OutputPlan> layoutParts(const ZipArchive& archive, uint64_t archiveOffset, uint64_t partSize);
 
-// Writes output (part 1) and its further parts; values.flags must hold SFX_PARTS. Refuses with
+// Writes output (the first part) and its further parts; values.flags must hold SFX_PARTS. Refuses with
 // "--parts: reason" or "PATH: reason".
 void writeParts(StubImage stub, const Bytes& config, const ZipArchive& archive, const InputFile& input,
                 HeaderValues values, const std::string& output, uint64_t partSize);

@@ -273,9 +273,9 @@ of its entry's data; where that needs it, a disk ends early (on disk 1 under --s
 filled with zero bytes, which the stub passes over). A set that fits on one disk starts with the
 one-disk marker PK00 instead. At most 999 disks.
 
-Parts (--parts): OUTPUT (setup.exe) is part 1: the self-extractor with the archive's first part
+Parts (--parts): OUTPUT (setup.exe) is the first part: the self-extractor with the archive's first part
 behind its configuration, laid out as disk 1 under --span-exe; the archive continues in setup.z02,
-setup.z03, ... (setup.z100 from part 100 on; at most 999 parts) in the same folder, each file at
+setup.z03, ... (setup.z100 from the hundredth part on; at most 999 parts) in the same folder, each file at
 most SIZE bytes (up to 4 GiB - 1). Every further part starts with a 20-byte part header: "BRVPART",
 0x1A, the part number (32 bits) and a 64-bit build identifier that the self-extractor's header
 record carries too; the identifier is derived from the configuration, the options and every

@@ -62,7 +62,7 @@ Command parseCommandLine(int argc, const char* const* argv, Options& options);
 // 32-bit positions).
 uint64_t parseSpanSize(const std::string& text);
 // Parses a --parts size the same way; up to 4 GiB - 1 (parts are read with unsigned 32-bit
-// positions, and part 1 is the program file, which Windows starts only below 4 GiB).
+// positions, and the first part is the program file, which Windows starts only below 4 GiB).
 uint64_t parsePartSize(const std::string& text);
 
 // SfxFlags for these options; anyEncrypted adds SFX_PASSWORD.

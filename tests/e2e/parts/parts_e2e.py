@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
-"""A self-extractor in three parts in one folder (mksfx --parts 64k: setup.exe, setup.z02,
+"""A self-extractor in three parts in one folder (mksfx --parts=64k: setup.exe, setup.z02,
 setup.z03), run under Wine with -auto and boxbot answering its boxes:
 
 - all parts there: every file unzipped byte for byte, no box, exit code 0;
 - setup.z03 missing: one box naming Z:\\...\\setup.z03, Cancel, exit code 1;
-- setup.z03 of another build of the same name (another caption), or part 2 copied to setup.z03:
+- setup.z03 of another build of the same name (another caption), or the second part copied to setup.z03:
   refused with a box naming the part, exit code 2.
-In both, the files finished before stay whole and the one that runs into part 3 is not left
+In both, the files finished before stay whole and the one that runs into the third part is not left
 behind, not even in part.
 
     parts_e2e.py [CASE...]      (all cases when none is named)"""
@@ -99,24 +99,24 @@ def missing_part_is_asked_for_by_name_and_cancel_ends_with_1():
     texts = questions(run)
     assert len(texts) == 1 and texts[0].startswith('Cannot find ' + winpath(os.path.join(WORK, 'missing', 'setup.z03'))), texts
     left = no_partial_files(out)
-    assert left < set(FILES), left   # what lies in part 3 never arrived
+    assert left < set(FILES), left   # what lies in the third part never arrived
 
 
 def wrong_parts_are_refused_with_2():
-    """setup.z03 from another build of the same name, and this build's own part 2 under the name
+    """setup.z03 from another build of the same name, and this build's own second part under the name
     setup.z03: each refused with a box naming the file, exit code 2."""
     a_set('other', '--caption', 'Another build')
     for name, source in (('another-build', os.path.join(WORK, 'other', 'setup.z03')),
                          ('wrong-number', 'setup.z02')):
         exe = a_set(name)
         shutil.copy(os.path.join(WORK, name, source), os.path.join(WORK, name, 'setup.z03'))
-        out, run = unzip(exe, name, boxes=['ok~is not part 3 of this self-extractor'])
+        out, run = unzip(exe, name, boxes=['ok~is not part number 3 of this self-extractor'])
         assert run.exit_code == 2, (name, run)
         texts = questions(run)
         part = winpath(os.path.join(WORK, name, 'setup.z03'))
-        assert len(texts) == 1 and texts[0].startswith(part + ' is not part 3'), (name, texts)
+        assert len(texts) == 1 and texts[0].startswith(part + ' is not part number 3'), (name, texts)
         left = no_partial_files(out)
-        assert left < set(FILES), (name, left)   # nothing of part 3 was unzipped
+        assert left < set(FILES), (name, left)   # nothing of the third part was unzipped
 
 
 CASES = [whole_set_unzips_without_a_question, missing_part_is_asked_for_by_name_and_cancel_ends_with_1,

@@ -38,7 +38,7 @@ TEST(PartFileName, ReplacesTheExtensionOfTheLastComponent) {
 
 struct PartsSet {
     Bytes exe;
-    std::vector<Bytes> parts;  // [0] = part 2
+    std::vector<Bytes> parts;  // [0] = the second part
 };
 
 PartsSet readSet(const std::string& folder, const std::string& exeName, const std::string& stem) {
@@ -91,7 +91,7 @@ TEST_F(PartsCommand, PartsBesideTheProgramWalkAsOneArchive) {
     EXPECT_EQ(configStrings(set.exe, h), (std::vector<std::string>{"", "", "", "", "hi"}));
     const uint64_t id = buildIdOf(set.exe);
     EXPECT_NE(id, 0u);
-    // Part 1 is a program: it ends on a file-alignment boundary, with its last section.
+    // The first part is a program: it ends on a file-alignment boundary, with its last section.
     EXPECT_EQ(set.exe.size() % 0x200, 0u);
     EXPECT_LE(set.exe.size(), size);
     PeView pe = readPeView(set.exe);
@@ -124,15 +124,15 @@ TEST_F(PartsCommand, PartsBesideTheProgramWalkAsOneArchive) {
 }
 
 TEST_F(PartsCommand, BuildIdentifierIsReproducibleAndTellsBuildsApart) {
-    ASSERT_EQ(make("-o a.exe --parts 30000").status, 0);
-    ASSERT_EQ(make("-o b.exe --parts 30000").status, 0);
+    ASSERT_EQ(make("-o a.exe --parts=30000").status, 0);
+    ASSERT_EQ(make("-o b.exe --parts=30000").status, 0);
     PartsSet a = readSet(dir.path(), "a.exe", "a"), b = readSet(dir.path(), "b.exe", "b");
     EXPECT_TRUE(a.exe == b.exe) << "the same inputs and options give the same bytes";
     ASSERT_EQ(a.parts.size(), b.parts.size());
     for (size_t i = 0; i < a.parts.size(); ++i) EXPECT_TRUE(a.parts[i] == b.parts[i]) << "part " << i + 2;
 
     // Another build of the same name: one byte of one file changed, another option, another size.
-    const char* variants[] = {"--parts 30000 --caption other", "--parts 31000", "--parts 30000 CHANGED"};
+    const char* variants[] = {"--parts=30000 --caption other", "--parts=31000", "--parts=30000 CHANGED"};
     writeFile(dir / "tree/data/more.bin", noise(100000, 10));
     ASSERT_EQ(run("zip -q -r -X ../in2.zip .", dir / "tree").status, 0);
     for (const char* v : variants) {
@@ -153,7 +153,7 @@ TEST_F(PartsCommand, BuildIdentifierIsReproducibleAndTellsBuildsApart) {
     fs::copy_file(dir / "c.z02", dir / "a.z02", fs::copy_options::overwrite_existing);
     CommandResult mixed = runMksfx("--check a.exe", dir.path());
     EXPECT_EQ(mixed.status, 1);
-    EXPECT_NE((mixed.out + mixed.err).find("a.z02 is not part 2 of this self-extractor"), std::string::npos)
+    EXPECT_NE((mixed.out + mixed.err).find("a.z02 is not part number 2 of this self-extractor"), std::string::npos)
         << mixed.out << mixed.err;
     fs::remove(dir / "b.z02");
     CommandResult missing = runMksfx("--check b.exe", dir.path());
@@ -162,12 +162,12 @@ TEST_F(PartsCommand, BuildIdentifierIsReproducibleAndTellsBuildsApart) {
     // A rebuild that needs fewer parts removes the parts of the earlier build behind its last;
     // a set that fits into the program alone checks as one part.
     ASSERT_GE(a.parts.size(), 2u);
-    ASSERT_EQ(make("-o a.exe --parts 1m").status, 0);
+    ASSERT_EQ(make("-o a.exe --parts=1m").status, 0);
     EXPECT_FALSE(fileExists(dir / "a.z02"));
     EXPECT_FALSE(fileExists(dir / "a.z03"));
-    ASSERT_EQ(make("-o b.exe --parts 30000").status, 0);
+    ASSERT_EQ(make("-o b.exe --parts=30000").status, 0);
     writeText(dir / "b.z03", "not a part");
-    ASSERT_EQ(make("-o b.exe --parts 1m").status, 0);
+    ASSERT_EQ(make("-o b.exe --parts=1m").status, 0);
     EXPECT_FALSE(fileExists(dir / "b.z02"));
     EXPECT_TRUE(fileExists(dir / "b.z03")) << "only files that start with a part header are removed";
     CommandResult single = runMksfx("--check a.exe", dir.path());
@@ -181,12 +181,12 @@ TEST_F(PartsCommand, Refusals) {
         int status;
         const char* error;
     } cases[] = {
-        {"-o s.exe --parts 64k --span 64k --disks d", 2, "mksfx: --parts (files beside the program) and --span"},
-        {"-o s.exe --parts 0", 2, "mksfx: --parts: the size must be between 1 byte and 4 GiB - 1"},
-        {"-o s.exe --parts 4g", 2, "mksfx: --parts: the size must be between 1 byte and 4 GiB - 1"},
-        {"-o s.exe --parts 12x", 2, "mksfx: --parts: '12x' is not a size"},
-        {"-o s.exe --parts 2000", 1, "mksfx: --parts: parts of 2000 bytes leave no room for the archive"},
-        {"-o s.exe --parts 200000 --span-exe", 2, "mksfx: --disks and --span-exe need --span SIZE"},
+        {"-o s.exe --parts=64k --span 64k --disks d", 2, "mksfx: --parts (files beside the program) and --span"},
+        {"-o s.exe --parts=0", 2, "mksfx: --parts: the size must be between 1 byte and 4 GiB - 1"},
+        {"-o s.exe --parts=4g", 2, "mksfx: --parts: the size must be between 1 byte and 4 GiB - 1"},
+        {"-o s.exe --parts=12x", 2, "mksfx: --parts: '12x' is not a size"},
+        {"-o s.exe --parts=2000", 1, "mksfx: --parts: parts of 2000 bytes leave no room for the archive"},
+        {"-o s.exe --parts=200000 --span-exe", 2, "mksfx: --disks and --span-exe need --span SIZE"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -201,7 +201,7 @@ TEST_F(PartsCommand, Refusals) {
     writeFile(big / "tree/big.bin", noise(2100000, 3));
     writeFile(big / "stub.exe", makeFakeStub());
     ASSERT_EQ(run("zip -q -0 ../in.zip big.bin", big / "tree").status, 0);
-    CommandResult many = runMksfx("in.zip --stub stub.exe -o s.exe --parts 2048", big.path());
+    CommandResult many = runMksfx("in.zip --stub stub.exe -o s.exe --parts=2048", big.path());
     EXPECT_EQ(many.status, 1);
     EXPECT_EQ(many.err, "mksfx: --parts: the set would need more than 999 parts\n");
     EXPECT_FALSE(fileExists(big / "s.exe"));
