@@ -28,6 +28,19 @@ static bool StartsWith(const char* text, const char* word) {
     return true;
 }
 
+// The folder after a switch word: p stands after the word. Leading spaces are passed over; a
+// quoted folder ends at the next quote or at the end of the tail, an unquoted one at the end.
+static void ReadFolder(const char* p, const char** folder, uint32_t* folderLength) {
+    while (*p == ' ') ++p;
+    if (!*p) return;
+    bool quoted = *p == '"';
+    if (quoted) ++p;
+    const char* end = p;
+    while (*end && !(quoted && *end == '"')) ++end;
+    *folder = p;
+    *folderLength = static_cast<uint32_t>(end - p);
+}
+
 AutoSwitch ReadAutoSwitch(char* tail, const char* autoWord, const char* noAutoWord,
                           const char** folder, uint32_t* folderLength) {
     *folder = 0;
@@ -47,29 +60,9 @@ AutoSwitch ReadAutoSwitch(char* tail, const char* autoWord, const char* noAutoWo
     if (StartsWith(word, noAutoWord)) return AUTO_SWITCH_OFF;
     if (!StartsWith(word, autoWord)) return AUTO_SWITCH_NONE;
 
-    p = word + Length(autoWord);
-    while (*p == ' ') ++p;
-    if (!*p) return AUTO_SWITCH_ON;  // no folder: the caller keeps the configured one
-    bool quoted = *p == '"';
-    if (quoted) ++p;
-    const char* end = p;
-    while (*end && !(quoted && *end == '"')) ++end;
-    *folder = p;
-    *folderLength = static_cast<uint32_t>(end - p);
+    // No folder leaves *folder 0: the caller keeps the configured one.
+    ReadFolder(word + Length(autoWord), folder, folderLength);
     return AUTO_SWITCH_ON;
-}
-
-// The folder after a switch word: p stands after the word. Leading spaces are passed over; a
-// quoted folder ends at the next quote or at the end of the tail, an unquoted one at the end.
-static void ReadFolder(const char* p, const char** folder, uint32_t* folderLength) {
-    while (*p == ' ') ++p;
-    if (!*p) return;
-    bool quoted = *p == '"';
-    if (quoted) ++p;
-    const char* end = p;
-    while (*end && !(quoted && *end == '"')) ++end;
-    *folder = p;
-    *folderLength = static_cast<uint32_t>(end - p);
 }
 
 // The silent word is compared without folding the tail: the word alone, in any case, and a
